@@ -1,0 +1,31 @@
+# Shared helpers for the module CMakeLists files.
+
+# tidemere_library(<name> SOURCES ... [DEPS ...] [PUBLIC_LIBS ...])
+# A static library whose include root is the repository root, so code
+# includes "life/fish_school.h", "gpu/gpu.h" and so on.
+function(tidemere_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
+endfunction()
+
+# tidemere_test(<name> SOURCES ... [DEPS ...] [LABELS ...] [ENV ...])
+# One GoogleTest executable registered with CTest, run from the build tree.
+function(tidemere_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    TIDEMERE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TIDEMERE_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    TIDEMERE_BIN_DIR="${TIDEMERE_BIN_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set(env "MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-cache" ${ARG_ENV})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+endfunction()

@@ -1,0 +1,347 @@
+// Tidemere's graphics layer: a small handle-based API over one GPU backend
+// (OpenGL 4.1 core on Linux). Callers keep only handles; the layer owns every
+// object in pools. A zero-initialised description means "all defaults", so
+// call sites name only what differs.
+//
+// Conventions the backend guarantees, so renderers are written once:
+// - Clip space is the Direct3D one: depth 0..1, y up, and an image's row 0 is
+//   the top row, both for uploaded texels and for what a pass renders.
+// - Matrices are the renderers' business; uniform blocks are plain bytes.
+// - A resource that failed to be created keeps a handle whose state is
+//   Failed; any draw that touches a non-valid resource is skipped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace gpu {
+
+// ---------------------------------------------------------------- handles
+struct Buffer { uint32_t id = 0; };
+struct Image { uint32_t id = 0; };
+struct View { uint32_t id = 0; };
+struct Sampler { uint32_t id = 0; };
+struct Shader { uint32_t id = 0; };
+struct Pipeline { uint32_t id = 0; };
+struct TimerQuery { uint32_t id = 0; };
+
+enum class ResourceState { Initial, Alloc, Valid, Failed, Invalid };
+
+// ---------------------------------------------------------------- limits
+inline constexpr int max_color_attachments = 4;
+inline constexpr int max_vertex_buffers = 4;
+inline constexpr int max_vertex_attributes = 16;
+inline constexpr int max_texture_slots = 16;  // t0..t15
+inline constexpr int max_sampler_slots = 8;   // s0..s7
+inline constexpr int max_uniform_slots = 4;   // b0..b3
+inline constexpr int max_mip_levels = 16;
+inline constexpr int max_texture_sampler_pairs = 16;
+
+// ---------------------------------------------------------------- enums
+enum class PixelFormat {
+  Default,       // the environment's default for the role it is used in
+  None,
+  R8,
+  RGBA8,
+  BGRA8,         // stored as RGBA8 on GL; read back in B, G, R, A byte order
+  BC1,           // BC1 / DXT1 RGBA
+  BC3,           // BC3 / DXT5
+  Depth,         // 32-bit float depth
+  DepthStencil,  // 24-bit depth, 8-bit stencil
+};
+
+enum class BufferType { Default, Vertex, Index };
+enum class Usage { Default, Immutable, Dynamic, Stream };  // Default = Immutable
+enum class IndexType { Default, None, Uint16, Uint32 };     // Default = None
+enum class VertexFormat { Invalid, Float, Float2, Float3, Float4, Byte4N, UByte4N };
+enum class CompareFunc { Default, Never, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always };
+enum class CullMode { Default, None, Front, Back };          // Default = None
+enum class FaceWinding { Default, CCW, CW };                // Default = CCW (D3D screen sense)
+enum class BlendFactor {
+  Default, Zero, One, SrcColor, OneMinusSrcColor, SrcAlpha, OneMinusSrcAlpha,
+  DstColor, OneMinusDstColor, DstAlpha, OneMinusDstAlpha,
+};
+enum class Filter { Default, Nearest, Linear };             // Default = Nearest
+enum class Wrap { Default, Repeat, ClampToEdge, MirroredRepeat };  // Default = Repeat
+enum class LoadAction { Default, Clear, Load, DontCare };   // Default = Clear
+enum class StoreAction { Default, Store, DontCare };        // Default = Store
+enum class ShaderStage { Vertex, Fragment };
+enum class ViewKind { Texture, ColorAttachment, ResolveAttachment, DepthStencilAttachment };
+enum class Backend { OpenGL, D3D11 };
+
+struct Range {
+  const void* ptr = nullptr;
+  size_t size = 0;
+};
+
+struct Color {
+  float r = 0, g = 0, b = 0, a = 0;
+};
+
+// ---------------------------------------------------------------- setup
+using LogFunc = void (*)(const char* message, void* user);
+
+struct Environment {
+  PixelFormat color_format = PixelFormat::BGRA8;
+  PixelFormat depth_format = PixelFormat::DepthStencil;
+  int sample_count = 1;
+};
+
+struct Desc {
+  Environment environment;
+  LogFunc logger = nullptr;  // null: messages go to standard error
+  void* logger_user = nullptr;
+  int buffer_pool_size = 0;  // 0: a generous default
+  int image_pool_size = 0;
+  int view_pool_size = 0;
+  int sampler_pool_size = 0;
+  int shader_pool_size = 0;
+  int pipeline_pool_size = 0;
+};
+
+// The backend's context must be current on the calling thread.
+void setup(const Desc& desc);
+void shutdown();
+bool isvalid();
+Backend query_backend();
+
+// ---------------------------------------------------------------- buffers
+struct BufferDesc {
+  BufferType type = BufferType::Default;  // Default = Vertex
+  Usage usage = Usage::Default;
+  size_t size = 0;   // 0: data.size
+  Range data;        // required for Immutable
+  const char* label = nullptr;
+};
+Buffer make_buffer(const BufferDesc& desc);
+void update_buffer(Buffer buffer, Range data);  // Dynamic / Stream buffers
+void destroy_buffer(Buffer buffer);
+
+// ---------------------------------------------------------------- images
+struct ImageDesc {
+  int width = 0;
+  int height = 0;
+  int mip_levels = 0;      // 0 = 1
+  PixelFormat format = PixelFormat::Default;  // Default = RGBA8
+  int sample_count = 0;    // 0 = 1
+  bool render_target = false;  // usable as colour / depth attachment
+  Range mips[max_mip_levels];  // top-down texel rows of each level; empty = uninitialised
+  const char* label = nullptr;
+};
+Image make_image(const ImageDesc& desc);
+void destroy_image(Image image);
+
+// Read back a single-sampled colour image, level 0, top row first. RGBA8 and
+// BGRA8 images give 4 bytes per pixel in their own byte order, R8 one byte.
+// Returns false when the image is not valid or not readable.
+bool read_image(Image image, void* out, size_t out_size);
+
+// ---------------------------------------------------------------- views
+struct ViewDesc {
+  ViewKind kind = ViewKind::Texture;
+  Image image;
+  int base_mip = 0;     // attachments: the mip level rendered to
+  int mip_count = 0;    // textures: 0 = all levels from base_mip
+  const char* label = nullptr;
+};
+View make_view(const ViewDesc& desc);
+void destroy_view(View view);
+
+// ---------------------------------------------------------------- samplers
+struct SamplerDesc {
+  Filter min_filter = Filter::Default;
+  Filter mag_filter = Filter::Default;
+  Filter mipmap_filter = Filter::Default;
+  Wrap wrap_u = Wrap::Default;
+  Wrap wrap_v = Wrap::Default;
+  uint32_t max_anisotropy = 0;  // 0 or 1 = off
+  const char* label = nullptr;
+};
+Sampler make_sampler(const SamplerDesc& desc);
+void destroy_sampler(Sampler sampler);
+
+// ---------------------------------------------------------------- shaders
+// Sources are the backend's own language (GLSL 4.10 core for OpenGL), as
+// produced by the build's shader step. Slots are the contracts' bN, tN, sN;
+// each name is the identifier the compiled source uses for that slot so the
+// backend can bind it when the source carries no explicit binding.
+struct ShaderUniformBlock {
+  ShaderStage stage = ShaderStage::Vertex;
+  int slot = -1;           // -1 = unused entry
+  size_t size = 0;         // bytes; apply_uniforms must pass exactly this
+  const char* name = nullptr;
+};
+struct ShaderTexture {
+  ShaderStage stage = ShaderStage::Fragment;
+  int slot = -1;
+};
+struct ShaderSampler {
+  ShaderStage stage = ShaderStage::Fragment;
+  int slot = -1;
+};
+struct ShaderTextureSamplerPair {
+  ShaderStage stage = ShaderStage::Fragment;
+  int texture_slot = -1;   // -1 = unused entry
+  int sampler_slot = -1;
+  const char* name = nullptr;  // the combined sampler's identifier in the source
+};
+struct ShaderDesc {
+  const char* vertex_source = nullptr;
+  const char* fragment_source = nullptr;
+  ShaderUniformBlock uniform_blocks[max_uniform_slots * 2];
+  ShaderTexture textures[max_texture_slots];
+  ShaderSampler samplers[max_sampler_slots];
+  ShaderTextureSamplerPair pairs[max_texture_sampler_pairs];
+  const char* label = nullptr;
+};
+Shader make_shader(const ShaderDesc& desc);
+void destroy_shader(Shader shader);
+
+// ---------------------------------------------------------------- pipelines
+struct VertexBufferLayout {
+  int stride = 0;
+  bool per_instance = false;
+};
+struct VertexAttribute {
+  int buffer_index = 0;
+  int offset = 0;
+  VertexFormat format = VertexFormat::Invalid;  // Invalid = unused
+};
+struct VertexLayout {
+  VertexBufferLayout buffers[max_vertex_buffers];
+  VertexAttribute attrs[max_vertex_attributes];  // index = attribute location
+};
+struct DepthState {
+  PixelFormat pixel_format = PixelFormat::Default;  // None = no depth attachment
+  CompareFunc compare = CompareFunc::Default;       // Default = Always
+  bool write_enabled = false;
+};
+struct BlendState {
+  bool enabled = false;
+  BlendFactor src_factor_rgb = BlendFactor::Default;    // Default = One
+  BlendFactor dst_factor_rgb = BlendFactor::Default;    // Default = Zero
+  BlendFactor src_factor_alpha = BlendFactor::Default;
+  BlendFactor dst_factor_alpha = BlendFactor::Default;
+};
+struct ColorTargetState {
+  PixelFormat pixel_format = PixelFormat::Default;
+  BlendState blend;
+};
+struct PipelineDesc {
+  Shader shader;
+  VertexLayout layout;
+  DepthState depth;
+  int color_count = 0;  // 0 = 1
+  ColorTargetState colors[max_color_attachments];
+  IndexType index_type = IndexType::Default;
+  CullMode cull_mode = CullMode::Default;
+  FaceWinding face_winding = FaceWinding::Default;
+  int sample_count = 0;  // 0 = the environment's
+  bool alpha_to_coverage = false;
+  const char* label = nullptr;
+};
+Pipeline make_pipeline(const PipelineDesc& desc);
+void destroy_pipeline(Pipeline pipeline);
+
+// ---------------------------------------------------------------- passes
+struct ColorAction {
+  LoadAction load_action = LoadAction::Default;
+  StoreAction store_action = StoreAction::Default;
+  Color clear_value;
+};
+struct DepthAction {
+  LoadAction load_action = LoadAction::Default;
+  StoreAction store_action = StoreAction::Default;
+  float clear_value = 1.0f;
+};
+struct PassAction {
+  ColorAction colors[max_color_attachments];
+  DepthAction depth;
+};
+
+// The frame targets a display hands over each frame: the colour view drawn
+// into (multisampled when sample_count > 1), the single-sampled view it
+// resolves into at the end of the pass (none when not multisampling), and the
+// depth-stencil view.
+struct Swapchain {
+  int width = 0;
+  int height = 0;
+  int sample_count = 1;
+  PixelFormat color_format = PixelFormat::BGRA8;
+  PixelFormat depth_format = PixelFormat::DepthStencil;
+  View color_view;
+  View resolve_view;
+  View depth_stencil_view;
+};
+
+struct Attachments {
+  View colors[max_color_attachments];
+  View resolves[max_color_attachments];
+  View depth_stencil;
+};
+
+struct Pass {
+  PassAction action;
+  Swapchain swapchain;     // used when attachments has no views
+  Attachments attachments; // an off-screen pass
+  const char* label = nullptr;
+};
+void begin_pass(const Pass& pass);
+void apply_viewport(int x, int y, int width, int height);
+void apply_scissor_rect(int x, int y, int width, int height);
+void apply_pipeline(Pipeline pipeline);
+
+struct Bindings {
+  Buffer vertex_buffers[max_vertex_buffers];
+  int vertex_buffer_offsets[max_vertex_buffers] = {};
+  Buffer index_buffer;
+  int index_buffer_offset = 0;
+  View views[max_texture_slots];     // texture views by slot tN
+  Sampler samplers[max_sampler_slots];  // by slot sN
+};
+void apply_bindings(const Bindings& bindings);
+void apply_uniforms(int slot, Range data);  // slot bN; size must match the shader
+void draw(int base_element, int element_count, int instance_count);
+void end_pass();
+void commit();
+
+// ---------------------------------------------------------------- queries
+struct PixelFormatInfo {
+  bool sample = false;
+  bool filter = false;
+  bool render = false;
+  bool blend = false;
+  bool msaa = false;
+  bool depth = false;
+  bool compressed = false;
+  int bytes_per_pixel = 0;  // 0 for compressed formats
+};
+PixelFormatInfo query_pixelformat(PixelFormat format);
+
+ResourceState query_buffer_state(Buffer buffer);
+ResourceState query_image_state(Image image);
+ResourceState query_view_state(View view);
+ResourceState query_sampler_state(Sampler sampler);
+ResourceState query_shader_state(Shader shader);
+ResourceState query_pipeline_state(Pipeline pipeline);
+
+// Size in bytes of one mip level of a width x height image in a format
+// (block-compressed formats round up to whole 4 x 4 blocks).
+size_t mip_level_size(PixelFormat format, int width, int height);
+
+// ---------------------------------------------------------------- timing
+// GPU timestamps for the benchmark: write one at a point in the command
+// stream, later ask without stalling whether it has arrived.
+TimerQuery make_timer_query();
+void destroy_timer_query(TimerQuery query);
+void write_timestamp(TimerQuery query);
+// True (and the time in nanoseconds) once the GPU has reached the timestamp.
+bool timestamp_ready(TimerQuery query, uint64_t* nanoseconds);
+
+// ---------------------------------------------------------------- frame hand-off
+// Copies a single-sampled colour image to the window's default framebuffer,
+// stretched to the given size (the software device renders smaller than the
+// window). OpenGL only; the Direct3D backend presents its swap chain instead.
+void blit_to_window(Image image, int window_width, int window_height);
+
+}  // namespace gpu
