@@ -29,3 +29,27 @@ function(tidemere_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
 endfunction()
+
+# tidemere_glob_tests(<module> [DEPS ...] [ENV ...])
+# One test executable per tests/<module>/*_test.cpp file, named
+# <module>_<stem>, so modules shared by several people build independently.
+function(tidemere_glob_tests module)
+  cmake_parse_arguments(ARG "" "" "DEPS;ENV;LABELS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(src ${tests})
+    get_filename_component(stem ${src} NAME_WE)
+    tidemere_test(${module}_${stem} SOURCES ${src} DEPS ${ARG_DEPS} ENV ${ARG_ENV} LABELS ${ARG_LABELS})
+  endforeach()
+endfunction()
+
+# The module libraries that exist in this configure, for links that want
+# "whatever is there" (the executable, fuzz targets).
+function(tidemere_existing_modules out)
+  set(result)
+  foreach(name ${ARGN})
+    if(TARGET ${name})
+      list(APPEND result ${name})
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
