@@ -22,8 +22,6 @@ packages=(
   nlohmann-json3-dev libonnx-dev
   # real windows in tests, and looking at captures
   xvfb xauth x11-utils imagemagick
-  # npm tarballs
-  npm
 )
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -38,6 +36,11 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+# npm fetches the pinned tarballs below; a machine whose Node.js came from
+# elsewhere already has it, so Debian's is only added when none is found.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   $SUDO apt-get update -q
