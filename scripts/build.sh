@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds one configuration: build.sh [release|asan]
+# Configures and builds one configuration: build.sh [release|asan|fuzz]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 config="${1:-release}"
@@ -7,7 +7,12 @@ jobs="$(nproc)"
 case "$config" in
   release) dir="$root/build"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   asan)    dir="$root/build-asan"; flags=(-DCMAKE_BUILD_TYPE=Debug -DTIDEMERE_SANITIZE=ON) ;;
-  *) echo "usage: build.sh [release|asan]" >&2; exit 2 ;;
+  # The readers under libFuzzer: clang, coverage and sanitizers, only the
+  # modules that read files.
+  fuzz)    dir="$root/build-fuzz"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIDEMERE_FUZZ=ON
+             -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTIDEMERE_TESTS=OFF
+             "-DTIDEMERE_MODULES=platform;gpu;life;render;habitat;clock;overlay;tools") ;;
+  *) echo "usage: build.sh [release|asan|fuzz]" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" \
   -DTIDEMERE_CACHE="${TIDEMERE_CACHE:-/var/cache/tidemere}" >/dev/null
