@@ -1,0 +1,26 @@
+// The program's entry: the arguments after the program name go to the one
+// application object, which lives for the whole process.
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/tank_app.h"
+
+namespace {
+
+tidemere::TankApp& application() {
+  static tidemere::TankApp app = [] {
+    tidemere::TankApp made;
+    // The scene director's one random source is seeded once, unpredictably.
+    made.aquarium = tidemere::make_aquarium(std::random_device{}());
+    return made;
+  }();
+  return app;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return tidemere::run_tank_app(application(), args);
+}

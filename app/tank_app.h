@@ -1,0 +1,94 @@
+// TankApp: the one application object. It owns the launch options, the
+// frame-loop flags, the window, the display, the aquarium state and the
+// benchmark counters, and runs start-up, the frame loop and shutdown.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/benchmark.h"
+#include "app/display.h"
+#include "app/options.h"
+#include "app/settings.h"
+#include "life/aquarium.h"
+#include "platform/window.h"
+#include "platform/window_event.h"
+
+namespace tidemere {
+
+// The shell's parts of the overlay and clocks that the options set.
+struct PresentationState {
+  bool graded_colour = true;      // colour grading; --neutral turns it off
+  bool hide_time_bubbles = false;
+  int clock_minute = -1;          // fixed minute of the day; -1 = live time
+  bool show_guide = false;        // the interaction guide is open
+  bool settings_panel_open = false;
+  bool hide_interaction_guide = false;
+  bool exit_button_shown = false;
+  bool scene_bar_revealed = false;
+  double scripted_clock = -1;     // seconds of the scripted run; -1 = none
+};
+
+struct TankApp {
+  LaunchOptions options;
+  bool has_long_options = false;
+
+  // Frame-loop flags.
+  bool running = true;
+  bool paused = false;
+  bool minimized = false;
+  bool redraw_requested = true;  // the first frame builds the targets
+  bool targets_stale = true;
+  bool clock_reset = false;
+  bool session_locked = false;
+  bool suspended = false;
+  bool display_off = false;
+  bool initial_camera = false;
+  bool initial_microphone = false;
+  int fps_limit = 30;
+
+  // Settings store.
+  bool random_habitat = false;
+  bool settings_persistence = false;
+  std::string settings_path;
+
+  int system_language = 1;
+  int width = 1280;   // client size in pixels, kept equal to the live size
+  int height = 720;
+
+  NativeWindow window;  // without an X server: receives only posted events
+  bool window_created = false;
+  DisplayDevice display;
+  bool display_ready = false;
+  std::filesystem::path pose_model_path;
+  std::filesystem::path screen_saver_path;
+  double screen_saver_start_time = 0;
+  int screen_saver_start_x = 0;
+  int screen_saver_start_y = 0;
+
+  Aquarium aquarium;
+  PresentationState presentation;
+  BenchmarkCounters benchmark_counters;
+};
+
+// The whole life of the program: start-up, the frame loop and shutdown, with
+// every error caught in one place. Returns the process exit code.
+int run_tank_app(TankApp& app, const std::vector<std::string>& args);
+
+// The values the settings file gets when it is saved.
+SettingsValues current_settings_values(const TankApp& app);
+// Writes the settings when persistence is on and the path is known.
+void save_settings(const TankApp& app);
+
+// The language the interface is shown in.
+int current_display_language(const TankApp& app);
+
+// Recomposes the window title from the aquarium state.
+void rebuild_interface_texts(TankApp& app);
+
+// A window event in the main window's meaning (close, size, paint, keys and
+// clicks of the scripted runs).
+void handle_window_event(TankApp& app, const WindowEvent& event);
+
+}  // namespace tidemere

@@ -1,0 +1,16 @@
+// The bank atlas reader, for the habitat index the first byte picks.
+#include <cstddef>
+#include <cstdint>
+
+#include "habitat/bank_atlas.h"
+#include "platform/error.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  tidemere::InputStream in = tidemere::InputStream::from_memory(data + 1, size - 1);
+  try {
+    tidemere::read_bank_image(in, data[0] % 5);
+  } catch (const tidemere::Error&) {
+  }
+  return 0;
+}

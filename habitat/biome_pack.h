@@ -1,0 +1,134 @@
+// Habitat packs (G.tdb .. L.tdb): every mesh of one habitat with one texture
+// per mesh, and the habitat's water colours. read_biome_pack parses and
+// checks a pack, handing each model to a sink as soon as it is decoded (the
+// upload in biome_pack_upload.h creates its GPU objects there, so decoded
+// bytes never outlive their model).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "gpu/gpu.h"
+#include "render/asset_pack.h"
+#include "render/read_buffer.h"
+
+namespace tidemere {
+
+inline constexpr uint32_t max_biome_models = 32;
+inline constexpr uint32_t min_biome_vertices = 3;
+inline constexpr uint32_t max_biome_vertices = 65535;
+inline constexpr uint32_t max_biome_indices = 400'000;
+inline constexpr uint32_t max_biome_texture_extent = 2048;
+inline constexpr uint32_t max_biome_mips = 12;
+inline constexpr uint32_t biome_vertex_size = 24;
+inline constexpr int habitat_count = 6;
+
+// Upper, middle and lower water colour, then the day brightness that the
+// day/night blend moves toward 0.57.
+struct WaterPalette {
+  std::array<float, 3> upper{};
+  std::array<float, 3> middle{};
+  std::array<float, 3> lower{};
+  float light_base = 0;
+};
+
+struct HabitatVertex {
+  std::array<float, 3> position{};
+  std::array<float, 2> uv{};
+  float weight = 0;  // third input of the habitat vertex stage
+};
+static_assert(sizeof(HabitatVertex) == biome_vertex_size);
+
+// Pack generation from the magic: 1..4 for "TDB1".."TDB4", 0 otherwise.
+uint32_t biome_version_from_magic(const uint8_t magic[4]);
+
+struct BiomeVersion {
+  uint32_t version = 0;
+  bool lane_coded() const { return version == 4; }
+  bool extended_kinds() const { return version >= 3; }
+  bool version_2_or_later() const { return version >= 2; }
+  uint32_t kind_limit() const { return extended_kinds() ? 19 : version_2_or_later() ? 16 : 12; }
+};
+
+// Kinds 0, 2, 3, 4, 10 and 12 stand still; every other kind is an animal.
+bool is_scenery_kind(uint32_t kind);
+
+// Number of animal models habitat index 0..5 must hold in this version.
+size_t expected_roster_size(int habitat_index, const BiomeVersion& version);
+
+// One model as decoded from the file.
+struct BiomeModelData {
+  uint32_t kind = 0;
+  float depth = 0;
+  float length = 0;
+  float height = 0;
+  uint32_t vertex_count = 0;
+  uint32_t index_count = 0;
+  std::vector<uint8_t> vertices;  // vertex_count x 24 bytes
+  std::vector<uint8_t> indices;   // index_count uint32
+  DecodedTexture texture;         // BC3 or RGBA8 chain
+};
+
+struct BiomeSinks {
+  // Called once the meshes of a model are read, before its image header:
+  // the upload creates the buffers here and may clear the bytes.
+  std::function<void(BiomeModelData& model)> mesh;
+  // Called once the model's texture is decoded.
+  std::function<void(BiomeModelData& model)> texture;
+};
+
+// The header part of a pack and the roster of animals.
+struct BiomePackInfo {
+  BiomeVersion version;
+  WaterPalette palette;
+  std::vector<uint32_t> kinds;   // per model, file order
+  std::vector<uint64_t> roster;  // model positions of the animals
+};
+
+// Reads habitat index habitat_index's pack; fails with "Incomplete biome
+// asset", "Invalid biome pack", "Invalid biome mesh", "Invalid biome
+// material", "Incomplete habitat animal roster" or a payload message.
+BiomePackInfo read_biome_pack(InputStream& in, int habitat_index, const BiomeSinks& sinks);
+
+// "G.tdb" .. "L.tdb".
+const char* biome_file_name(int habitat_index);
+
+// ---------------------------------------------------------------- on the GPU
+// (defined in biome_pack_upload.cpp)
+
+struct HabitatModel {
+  uint32_t kind = 0;
+  uint32_t index_count = 0;
+  float depth = 0;
+  float length = 0;
+  float height = 0;
+  gpu::Buffer vertex_buffer;  // immutable, 24-byte vertices
+  gpu::Buffer index_buffer;   // immutable uint32 indices; none when index_count is 0
+  gpu::Image image;
+  gpu::View view;
+};
+
+// The pack's part of the habitat renderer's state.
+struct HabitatPack {
+  bool version_2_or_later = false;
+  std::vector<HabitatModel> models;  // file order
+  std::vector<uint64_t> roster;      // positions in models of the animals
+  WaterPalette palette;
+};
+
+// Reads folder/<letter>.tdb of habitat_index (0..5) and uploads its models
+// into pack, which must be empty. Models already uploaded stay in pack when
+// a later step fails, so release_habitat_pack frees them. Failures are those
+// of read_biome_pack plus "Biome mesh upload failed" and "Biome image upload
+// failed"; a missing file reads as empty ("Incomplete biome asset").
+void load_habitat_pack(const std::filesystem::path& folder, int habitat_index, HabitatPack& pack);
+void load_habitat_pack(InputStream& in, int habitat_index, HabitatPack& pack);
+
+// Destroys each model's view, image, vertex buffer and index buffer, in model
+// order, and empties the pack.
+void release_habitat_pack(HabitatPack& pack);
+
+}  // namespace tidemere

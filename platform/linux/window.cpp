@@ -1,0 +1,285 @@
+#include "platform/window.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include "platform/error.h"
+#include "platform/linux/x11_connection.h"
+#include "platform/work_area.h"
+
+namespace tidemere {
+namespace {
+
+Display* x_display(const NativeWindow& window) { return static_cast<Display*>(window.display); }
+
+constexpr long window_event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                                   PointerMotionMask | LeaveWindowMask | ExposureMask | StructureNotifyMask |
+                                   FocusChangeMask | PropertyChangeMask;
+
+// _NET_WM_STATE client-message actions.
+constexpr long state_remove = 0;
+constexpr long state_add = 1;
+
+void set_utf8_title(Display* display, Window window, const std::string& title) {
+  XStoreName(display, window, title.c_str());  // legacy WM_NAME for old window managers
+  XChangeProperty(display, window, x_atom(display, "_NET_WM_NAME"), x_atom(display, "UTF8_STRING"), 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
+                  static_cast<int>(title.size()));
+}
+
+void set_fixed_size(Display* display, Window window, int width, int height) {
+  XSizeHints* hints = XAllocSizeHints();
+  hints->flags = PMinSize | PMaxSize;
+  hints->min_width = hints->max_width = width;
+  hints->min_height = hints->max_height = height;
+  XSetWMNormalHints(display, window, hints);
+  XFree(hints);
+}
+
+void set_position_hint(Display* display, Window window, int x, int y) {
+  // Without USPosition most window managers place new windows themselves.
+  XSizeHints* hints = XAllocSizeHints();
+  long supplied = 0;
+  XGetWMNormalHints(display, window, hints, &supplied);
+  hints->flags |= USPosition;
+  hints->x = x;
+  hints->y = y;
+  XSetWMNormalHints(display, window, hints);
+  XFree(hints);
+}
+
+void remove_decorations(Display* display, Window window) {
+  // The Motif hints are what window managers still read for "no border".
+  struct {
+    unsigned long flags, functions, decorations;
+    long input_mode;
+    unsigned long status;
+  } hints{2, 0, 0, 0, 0};
+  Atom atom = x_atom(display, "_MOTIF_WM_HINTS");
+  XChangeProperty(display, window, atom, atom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&hints), 5);
+}
+
+void send_wm_state(Display* display, Window window, long action, Atom first, Atom second) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = x_atom(display, "_NET_WM_STATE");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = action;
+  event.xclient.data.l[1] = static_cast<long>(first);
+  event.xclient.data.l[2] = static_cast<long>(second);
+  event.xclient.data.l[3] = 1;  // a normal application asks
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
+}
+
+void window_origin(Display* display, Window window, int* x, int* y) {
+  Window child = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, x, y, &child);
+}
+
+}  // namespace
+
+bool display_available() {
+  Display* display = open_x_display();
+  if (!display) return false;
+  XCloseDisplay(display);
+  return true;
+}
+
+bool window_client_size(unsigned long window_id, int* width, int* height) {
+  Display* display = open_x_display();
+  if (!display) return false;
+  bool ok = false;
+  if (window_id != 0) {
+    XErrorTrap trap(display);
+    XWindowAttributes attributes{};
+    Status status = XGetWindowAttributes(display, window_id, &attributes);
+    if (status != 0 && !trap.failed()) {
+      ok = true;
+      if (width) *width = attributes.width;
+      if (height) *height = attributes.height;
+    }
+  }
+  XCloseDisplay(display);
+  return ok;
+}
+
+bool window_exists(unsigned long window_id) { return window_client_size(window_id, nullptr, nullptr); }
+
+NativeWindow create_window(const WindowRequest& request) {
+  Display* display = open_x_display();
+  if (!display) fail("open native window");
+  int screen = DefaultScreen(display);
+  Window parent = request.style == WindowStyle::Child ? request.parent : RootWindow(display, screen);
+  if (parent == 0) {
+    XCloseDisplay(display);
+    fail("open native window");
+  }
+  int width = request.width > 0 ? request.width : 1;
+  int height = request.height > 0 ? request.height : 1;
+
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = BlackPixel(display, screen);
+  attributes.event_mask = window_event_mask;
+  attributes.bit_gravity = NorthWestGravity;
+  XErrorTrap trap(display);
+  Window window = XCreateWindow(display, parent, request.x, request.y, static_cast<unsigned>(width),
+                                static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                CWBackPixel | CWEventMask | CWBitGravity, &attributes);
+  if (window == 0 || trap.failed()) {
+    XCloseDisplay(display);
+    fail("open native window");
+  }
+
+  NativeWindow result;
+  result.display = display;
+  result.window = window;
+  result.style = request.style;
+  result.width = width;
+  result.height = height;
+  result.wm_protocols = x_atom(display, "WM_PROTOCOLS");
+  result.wm_delete_window = x_atom(display, "WM_DELETE_WINDOW");
+  result.net_wm_state = x_atom(display, "_NET_WM_STATE");
+  result.net_wm_state_hidden = x_atom(display, "_NET_WM_STATE_HIDDEN");
+
+  // Auto-repeat as repeated presses without releases, so a held key can be
+  // told from a new press the way the Windows previous-key-state bit does.
+  Bool supported = False;
+  XkbSetDetectableAutoRepeat(display, True, &supported);
+
+  if (request.style != WindowStyle::Child) {
+    Atom protocols[] = {static_cast<Atom>(result.wm_delete_window)};
+    XSetWMProtocols(display, window, protocols, 1);
+    XClassHint* class_hint = XAllocClassHint();
+    class_hint->res_name = const_cast<char*>("tidemere");
+    class_hint->res_class = const_cast<char*>("Tidemere");
+    XSetClassHint(display, window, class_hint);
+    XFree(class_hint);
+    set_utf8_title(display, window, request.title);
+    if (request.style == WindowStyle::FixedCaption) set_fixed_size(display, window, width, height);
+    set_position_hint(display, window, request.x, request.y);
+    if (request.style == WindowStyle::Popup) {
+      // Asked for before mapping, the state is applied as the window appears.
+      remove_decorations(display, window);
+      Atom states[] = {x_atom(display, "_NET_WM_STATE_FULLSCREEN"), x_atom(display, "_NET_WM_STATE_ABOVE")};
+      XChangeProperty(display, window, static_cast<Atom>(result.net_wm_state), XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(states), 2);
+      result.full_screen = true;
+    }
+  }
+  XFlush(display);
+  return result;
+}
+
+void show_window(NativeWindow& window, bool activate) {
+  Display* display = x_display(window);
+  if (!display || !window.window) return;
+  if (!activate) {
+    // A user time of 0 tells an EWMH window manager not to focus the window.
+    unsigned long zero = 0;
+    XChangeProperty(display, window.window, x_atom(display, "_NET_WM_USER_TIME"), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&zero), 1);
+  }
+  XMapRaised(display, window.window);
+  if (activate && window.style != WindowStyle::Child && x_window_manager_running(display)) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window.window;
+    event.xclient.message_type = x_atom(display, "_NET_ACTIVE_WINDOW");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;  // a normal application asks
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+  }
+  XFlush(display);
+}
+
+void set_window_title(NativeWindow& window, const std::string& title) {
+  Display* display = x_display(window);
+  if (!display || !window.window) return;
+  set_utf8_title(display, window.window, title);
+  XFlush(display);
+}
+
+void move_window(NativeWindow& window, int x, int y) {
+  Display* display = x_display(window);
+  if (!display || !window.window) return;
+  XMoveWindow(display, window.window, x, y);
+  XFlush(display);
+}
+
+void resize_window(NativeWindow& window, int width, int height) {
+  Display* display = x_display(window);
+  if (!display || !window.window || width <= 0 || height <= 0) return;
+  if (window.style == WindowStyle::FixedCaption) set_fixed_size(display, window.window, width, height);
+  XResizeWindow(display, window.window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XFlush(display);
+}
+
+void set_full_screen(NativeWindow& window, bool full_screen) {
+  Display* display = x_display(window);
+  if (!display || !window.window || window.style == WindowStyle::Child) return;
+  if (window.full_screen == full_screen) return;
+  window.full_screen = full_screen;
+  if (x_window_manager_running(display)) {
+    send_wm_state(display, window.window, full_screen ? state_add : state_remove,
+                  x_atom(display, "_NET_WM_STATE_FULLSCREEN"), 0);
+    XFlush(display);
+    return;
+  }
+  // No window manager to ask: cover the monitor the window is on ourselves.
+  if (full_screen) {
+    int x = 0;
+    int y = 0;
+    window_origin(display, window.window, &x, &y);
+    window.restore_geometry = {x, y, window.width, window.height};
+    std::vector<Monitor> monitors = list_monitors();
+    const Monitor* monitor = monitor_at(monitors, x + window.width / 2, y + window.height / 2);
+    ScreenRect bounds = monitor ? monitor->bounds : default_screen;
+    XMoveResizeWindow(display, window.window, bounds.left, bounds.top, static_cast<unsigned>(bounds.width),
+                      static_cast<unsigned>(bounds.height));
+  } else {
+    const auto& g = window.restore_geometry;
+    if (g[2] > 0 && g[3] > 0) {
+      XMoveResizeWindow(display, window.window, g[0], g[1], static_cast<unsigned>(g[2]),
+                        static_cast<unsigned>(g[3]));
+    }
+  }
+  XFlush(display);
+}
+
+void set_cursor_visible(NativeWindow& window, bool visible) {
+  Display* display = x_display(window);
+  if (!display || !window.window) return;
+  if (visible) {
+    XUndefineCursor(display, window.window);
+  } else {
+    if (!window.hidden_cursor) {
+      // X has no "no cursor": an all-transparent 1 x 1 bitmap cursor is the idiom.
+      char bits[1] = {0};
+      Pixmap blank = XCreateBitmapFromData(display, window.window, bits, 1, 1);
+      XColor black{};
+      window.hidden_cursor = XCreatePixmapCursor(display, blank, blank, &black, &black, 0, 0);
+      XFreePixmap(display, blank);
+    }
+    XDefineCursor(display, window.window, window.hidden_cursor);
+  }
+  XFlush(display);
+}
+
+void destroy_window(NativeWindow& window) {
+  Display* display = x_display(window);
+  if (display) {
+    XErrorTrap trap(display);  // the server may have destroyed the window already
+    if (window.hidden_cursor) XFreeCursor(display, window.hidden_cursor);
+    if (window.window && !window.destroyed) XDestroyWindow(display, window.window);
+    trap.failed();
+    XCloseDisplay(display);
+  }
+  window = NativeWindow{};
+}
+
+}  // namespace tidemere

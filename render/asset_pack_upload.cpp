@@ -1,0 +1,51 @@
+// The GPU half of the aquarium asset pack: uploads what read_asset_pack
+// decodes, the moment it is decoded.
+#include "platform/error.h"
+#include "render/asset_pack.h"
+#include "render/pack_upload.h"
+
+namespace tidemere {
+
+void load_pack_objects(InputStream& in, PackObjects& objects) {
+  AssetPackSinks sinks;
+  sinks.texture = [&](uint32_t, DecodedTexture& texture) {
+    const gpu::PixelFormat format = texture.bc3 ? gpu::PixelFormat::BC3 : gpu::PixelFormat::RGBA8;
+    if (!gpu::query_pixelformat(format).sample) fail("GPU cannot sample the aquarium texture format");
+    PackTexture& entry = objects.textures.emplace_back();
+    ImageUpload upload{texture.width, texture.height, texture.mip_count, format, &texture.bytes, "aquarium texture"};
+    if (!make_texture(upload, entry.image, entry.view)) fail("Failed to upload aquarium texture");
+    texture.bytes = {};
+  };
+  sinks.vertices = [&](std::vector<uint8_t>& bytes) {
+    make_immutable_buffer(bytes, false, "GPU buffer allocation failed", objects.vertex_buffer);
+  };
+  sinks.indices = [&](std::vector<uint8_t>& bytes) {
+    make_immutable_buffer(bytes, true, "GPU buffer allocation failed", objects.index_buffer);
+  };
+  AssetPackTables tables = read_asset_pack(in, sinks);
+  objects.version = tables.header.version;
+  objects.batches = std::move(tables.batches);
+  objects.centres = std::move(tables.centres);
+  objects.layouts = std::move(tables.layouts);
+  objects.draw_order = build_draw_order(objects.batches);
+  objects.roles = resolve_texture_roles(objects.version, tables.header.texture_count, objects.batches);
+}
+
+void load_pack_objects(const std::filesystem::path& path, PackObjects& objects) {
+  bool opened = false;
+  InputStream in = InputStream::open_file(path, &opened);
+  if (!opened) fail(cannot_open_pack_message);
+  load_pack_objects(in, objects);
+}
+
+void release_pack_objects(PackObjects& objects) {
+  for (PackTexture& t : objects.textures) {
+    if (t.view.id) gpu::destroy_view(t.view);
+    if (t.image.id) gpu::destroy_image(t.image);
+  }
+  if (objects.vertex_buffer.id) gpu::destroy_buffer(objects.vertex_buffer);
+  if (objects.index_buffer.id) gpu::destroy_buffer(objects.index_buffer);
+  objects = PackObjects{};
+}
+
+}  // namespace tidemere

@@ -1,0 +1,472 @@
+#include "render/frame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/error.h"
+#include "render/bubble_plume.h"
+#include "render/fish_shadow.h"
+#include "render/water.h"
+
+namespace tidemere {
+
+namespace {
+
+void copy_matrix(float (&out)[16], const Mat4& m) { std::copy(m.begin(), m.end(), out); }
+
+void set4(float (&out)[4], float x, float y, float z, float w) {
+  out[0] = x;
+  out[1] = y;
+  out[2] = z;
+  out[3] = w;
+}
+
+bool kind_in(uint32_t kind, uint32_t low, uint32_t high) { return kind >= low && kind <= high; }
+
+bool is_fish_kind(uint32_t kind) { return kind == 1 || kind >= 30; }
+
+constexpr int32_t specimen_kinds[6] = {1, 30, 31, 32, 33, 34};
+
+gpu::View texture_view(const GpuScene& scene, uint32_t index) { return pack_texture_view(scene, index); }
+
+}  // namespace
+
+// ---- Uniform values ---------------------------------------------------------
+
+Mat4 fish_model_matrix(const Fish& fish) {
+  return scaling(fish.size) * rotation_x(fish.bank) * rotation_z(fish.pitch) * rotation_y(fish.yaw) *
+         translation(fish.x, fish.y, fish.z);
+}
+
+std::array<Mat4, 3> fish_spine(const BodyBend& bend) {
+  const float pivots[3] = {0.012f, -0.054f, -0.102f};
+  const float angles[3] = {bend.midbody, bend.peduncle, bend.tail};
+  std::array<Mat4, 3> joint;
+  for (int i = 0; i < 3; ++i) {
+    joint[i] = translation(-pivots[i], 0, 0) * rotation_y(angles[i]) * translation(pivots[i], 0, 0);
+  }
+  std::array<Mat4, 3> spine;
+  spine[0] = joint[0];
+  spine[1] = joint[1] * spine[0];
+  spine[2] = joint[2] * spine[1];
+  return spine;
+}
+
+ObjectFrame fish_object_frame(const Fish& fish, const Mat4& vp, float clock) {
+  ObjectFrame block{};
+  copy_matrix(block.vp, vp);
+  copy_matrix(block.model, fish_model_matrix(fish));
+  const std::array<Mat4, 3> spine = fish_spine(body_bend(fish));
+  for (int i = 0; i < 3; ++i) copy_matrix(block.spine[i], spine[i]);
+  set4(block.motion_time, clock, fish.fin_phase, fish.breath_phase, fish.turn);
+  set4(block.object_info, fish_class, fish.drive, 0, 0);
+  return block;
+}
+
+std::array<float, 2> module_push(const ReefModule& module, std::span<const Fish> fish) {
+  const Vec3 c{(module.box_min[0] + module.box_max[0]) * 0.5f, (module.box_min[1] + module.box_max[1]) * 0.5f,
+               (module.box_min[2] + module.box_max[2]) * 0.5f};
+  std::array<float, 2> push{0, 0};
+  for (const Fish& f : fish) {
+    const float w = std::clamp(1.0f - length(position(f) - c) / 0.28f, 0.0f, 1.0f) * f.speed * 0.12f;
+    push[0] += std::cos(f.yaw) * w;
+    push[1] -= std::sin(f.yaw) * w;
+  }
+  return push;
+}
+
+ObjectFrame module_object_frame(const ReefModule& module, uint32_t kind, std::span<const Fish> fish,
+                                const Mat4& vp, float clock) {
+  ObjectFrame block{};
+  copy_matrix(block.vp, vp);
+  std::copy(module.model.begin(), module.model.end(), block.model);
+  const float cx = (module.box_min[0] + module.box_max[0]) * 0.5f;
+  const float cz = (module.box_min[2] + module.box_max[2]) * 0.5f;
+  set4(block.motion_time, clock + 5.1f * cx + 4.7f * cz, 0, 0, 0);
+  const std::array<float, 2> push = kind == 19 ? module_push(module, fish) : std::array<float, 2>{0, 0};
+  set4(block.object_info, reef_module_class, kind == 22 ? 2.0f : 0.0f, push[0], push[1]);
+  return block;
+}
+
+ObjectFrame floor_tile_frame(const Mat4& model, const PackVersion& version, const Mat4& vp, float clock) {
+  ObjectFrame block{};
+  copy_matrix(block.vp, vp);
+  copy_matrix(block.model, model);
+  set4(block.motion_time, clock, 0, 0, 0);
+  set4(block.object_info, floor_tile_class, version.at_least(10) ? 1.0f : 0.0f, 0, 0);
+  return block;
+}
+
+std::vector<Mat4> floor_tile_models(const PackVersion& version) {
+  if (!version.at_least(9)) return {identity_matrix()};
+  std::vector<Mat4> models;
+  for (int i = -2; i <= 1; ++i) {
+    for (int j = -3; j <= 2; ++j) {
+      const int o = (i + j) & 1;
+      models.push_back(rotation_y(static_cast<float>(o) * std::numbers::pi_v<float>) *
+                       translation(static_cast<float>(j + o) * 0.3f, 0, static_cast<float>(i + o) * 0.3f));
+    }
+  }
+  return models;
+}
+
+int shading_mode(const DrawBatch& batch, int object_class, const PackVersion& v) {
+  const uint32_t kind = batch.kind;
+  int mode = 0;
+  if (v.at_least(9) && kind_in(kind, 10, 16)) {
+    mode = 1;
+  } else if (v.at_least(9) && kind == 18) {
+    mode = 2;
+  } else if (kind_in(kind, 20, 23)) {
+    mode = 3;
+  }
+  if (object_class == fish_class && batch.blended == 0) mode = 9;
+  if (v.at_least(13) && kind_in(kind, 10, 16)) mode = 7;
+  if (v.at_least(12) && kind == 17) mode = 5;
+  if (v.at_least(12) && kind == 19) mode = 6;
+  if (v.at_least(14) && kind == 22) mode = 8;
+  if (v.at_least(11) && (kind == 20 || kind == 23)) mode = 4;
+  return mode;
+}
+
+std::array<float, 4> surface_grading(const DrawBatch& batch, int object_class, const PackVersion& v,
+                                     bool natural_colour) {
+  if (natural_colour) return {1, 1, 1, 0};
+  const uint32_t kind = batch.kind;
+  if (v.at_least(11) && (kind == 20 || kind == 23)) return {1.055f, 0.92f, 1.02f, 0};
+  if (v.at_least(9) && kind_in(kind, 10, 16)) return {1.1f, 1.05f, 1.04f, 0};
+  if ((v.at_least(9) && kind == 18) || kind_in(kind, 20, 23)) return {1.13f, 1.16f, 1.17f, 0};
+  if (object_class == fish_class) return {1.17f, 0.97f, 0.9f, 0};
+  if (object_class == floor_tile_class) return {1.11f, 1.07f, 0.88f, 0};
+  return {1.23f, 1.2f, 1.35f, 0};
+}
+
+SurfaceFrame surface_frame(const DrawBatch& batch, int object_class, std::array<float, 3> tint,
+                           const PackVersion& version, bool natural_colour, const FrameView& view) {
+  SurfaceFrame s{};
+  const std::array<float, 4>& f = batch.material_factor;
+  set4(s.material_factor, f[0] * tint[0], f[1] * tint[1], f[2] * tint[2], f[3]);
+  set4(s.eye_clock, camera_eye.x, camera_eye.y, camera_eye.z, view.clock);
+  float membrane = f[3] > 0.5f ? static_cast<float>(batch.blended) : 0.0f;
+  if (object_class == fish_class && batch.blended == 0 && f[0] < 0.01f) membrane = -1;
+  const bool fish = object_class == fish_class;
+  set4(s.optics, static_cast<float>(object_class), fish ? 0.48f : 0.18f, fish ? 0.8f : 0.65f, membrane);
+  const std::array<float, 4> g = surface_grading(batch, object_class, version, natural_colour);
+  set4(s.grading, g[0], g[1], g[2], g[3]);
+  copy_matrix(s.light_projection, view.light_vp);
+  const float relief = version.at_least(14) ? 2.0f : version.at_least(12) ? 1.0f : 0.0f;
+  set4(s.surface_options, 1, static_cast<float>(shading_mode(batch, object_class, version)),
+       version.at_least(10) ? 1.0f : 0.0f, relief);
+  set4(s.tank_light, view.light.x, view.light.y, view.light.z, view.night);
+  return s;
+}
+
+// ---- Frame ------------------------------------------------------------------
+
+Extent snapshot_extent(int width, int height) {
+  const double pixels = static_cast<double>(std::max(width, 1)) * static_cast<double>(std::max(height, 1));
+  const double m = std::min(1.0, std::sqrt(2'073'600.0 / pixels));
+  return {std::max(1, static_cast<int>(std::lround(m * width))), std::max(1, static_cast<int>(std::lround(m * height)))};
+}
+
+float snapshot_opacity(double fade_timer) {
+  const float s = std::clamp(static_cast<float>(fade_timer * 0.5), 0.0f, 1.0f);
+  return s * s * (3 - 2 * s);
+}
+
+std::vector<ObjectFrame> fish_object_frames(std::span<const Fish> fish, const Mat4& vp, float clock) {
+  std::vector<ObjectFrame> blocks;
+  blocks.reserve(fish.size());
+  for (const Fish& f : fish) blocks.push_back(fish_object_frame(f, vp, clock));
+  return blocks;
+}
+
+void sort_back_to_front(std::vector<BlendedDraw>& draws) {
+  std::stable_sort(draws.begin(), draws.end(),
+                   [](const BlendedDraw& a, const BlendedDraw& b) { return a.depth > b.depth; });
+}
+
+OverlayState overlay_state(const Aquarium& aquarium) {
+  const SceneDirector& d = aquarium.director;
+  OverlayState o;
+  const int scene = d.pending_scene >= 0 ? d.pending_scene : d.scene;
+  o.habitat_shown = d.rotating ? 7 : (scene < first_habitat_scene ? 0 : scene - 5);
+  o.population_class = level_of_count(d.count);
+  o.lighting_mode = static_cast<int>(d.lighting);
+  o.camera = d.camera;
+  o.microphone = d.microphone;
+  o.language = d.language;
+  o.debug_input = d.debug_input;
+  o.gesture_mode = d.gesture_mode;
+  return o;
+}
+
+void render_frame(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Swapchain& target) {
+  if (aquarium.director.pending_scene >= 0) {
+    capture_snapshot(renderer, aquarium, target);
+    apply_pending_scene(aquarium);
+  }
+  Snapshot& snap = renderer.snapshot;
+  if (aquarium.fade_timer <= 0 && snap.view.id) {
+    gpu::destroy_view(snap.view);
+    gpu::destroy_image(snap.image);
+    snap.view = {};
+    snap.image = {};
+  }
+  snap.opacity = snapshot_opacity(aquarium.fade_timer);
+  renderer.overlay = overlay_state(aquarium);
+
+  gpu::Pass pass;
+  pass.swapchain = target;
+  pass.label = "main";
+  draw_scene(renderer, aquarium, pass);
+  gpu::commit();
+  mark_frame_rendered(aquarium);
+}
+
+void capture_snapshot(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Swapchain& target) {
+  const Extent size = snapshot_extent(target.width, target.height);
+  const int samples = std::max(1, target.sample_count);
+  auto image = [&](gpu::PixelFormat format, int sample_count, const char* label) {
+    gpu::ImageDesc desc;
+    desc.width = size.width;
+    desc.height = size.height;
+    desc.format = format;
+    desc.sample_count = sample_count;
+    desc.render_target = true;
+    desc.label = label;
+    return gpu::make_image(desc);
+  };
+  const gpu::Image colour = image(target.color_format, samples, "snapshot colour");
+  const gpu::Image depth = image(target.depth_format, samples, "snapshot depth");
+  const gpu::Image resolve = samples > 1 ? image(target.color_format, 1, "snapshot resolve") : gpu::Image{};
+  const gpu::Image single = samples > 1 ? resolve : colour;
+  const gpu::View colour_view = gpu::make_view({gpu::ViewKind::ColorAttachment, colour, 0, 0, "snapshot colour"});
+  const gpu::View depth_view = gpu::make_view({gpu::ViewKind::DepthStencilAttachment, depth, 0, 0, "snapshot depth"});
+  const gpu::View resolve_view =
+      samples > 1 ? gpu::make_view({gpu::ViewKind::ResolveAttachment, resolve, 0, 0, "snapshot resolve"}) : gpu::View{};
+  const gpu::View texture = gpu::make_view({gpu::ViewKind::Texture, single, 0, 0, "snapshot"});
+
+  auto ok = [](gpu::View v) { return gpu::query_view_state(v) == gpu::ResourceState::Valid; };
+  const bool valid = ok(colour_view) && ok(depth_view) && ok(texture) && (samples == 1 || ok(resolve_view));
+  if (valid) {
+    renderer.snapshot.capturing = true;
+    gpu::Pass pass;
+    pass.swapchain = target;
+    pass.swapchain.width = size.width;
+    pass.swapchain.height = size.height;
+    pass.swapchain.sample_count = samples;
+    pass.attachments.colors[0] = colour_view;
+    pass.attachments.resolves[0] = resolve_view;
+    pass.attachments.depth_stencil = depth_view;
+    pass.label = "snapshot";
+    draw_scene(renderer, aquarium, pass);
+    renderer.snapshot.capturing = false;
+  }
+
+  for (gpu::View v : {colour_view, depth_view, resolve_view}) {
+    if (v.id) gpu::destroy_view(v);
+  }
+  for (gpu::Image i : {colour, depth, resolve}) {
+    if (i.id && i.id != single.id) gpu::destroy_image(i);
+  }
+  Snapshot& snap = renderer.snapshot;
+  if (snap.view.id) gpu::destroy_view(snap.view);
+  if (snap.image.id) gpu::destroy_image(snap.image);
+  if (valid) {
+    snap.image = single;
+    snap.view = texture;
+    snap.aspect = static_cast<float>(size.width) / static_cast<float>(size.height);
+    aquarium.fade_timer = 2.0;
+  } else {
+    if (texture.id) gpu::destroy_view(texture);
+    if (single.id) gpu::destroy_image(single);
+    snap.image = {};
+    snap.view = {};
+    aquarium.fade_timer = 0.0;
+  }
+}
+
+namespace {
+
+Extent pass_extent(const gpu::Pass& pass) { return {pass.swapchain.width, pass.swapchain.height}; }
+
+void draw_overlay(const ReefRenderer& renderer, const Aquarium& aquarium, int scene, float night) {
+  if (!renderer.hooks.draw_overlay) return;
+  OverlayDraw o;
+  o.habitat_number = scene < first_habitat_scene ? 0 : scene - 5;
+  o.population = aquarium.director.count;
+  o.night = night;
+  o.snapshot = &renderer.snapshot;
+  renderer.hooks.draw_overlay(o);
+}
+
+void draw_habitat_scene(ReefRenderer& renderer, const Aquarium& aquarium, const gpu::Pass& pass, int scene) {
+  if (!renderer.hooks.draw_habitat) return;
+  const GpuScene& s = renderer.scene;
+  HabitatPassInputs in;
+  in.pass = &pass;
+  in.scene = scene;
+  in.clock = wrapped_clock(aquarium.clock);
+  in.night = night_factor(aquarium.director.blend);
+  in.graded = !renderer.natural_colour;
+  in.shadow_attachment = s.pipelines.shadow_a.attachment;
+  in.shadow_texture = s.pipelines.shadow_a.texture;
+  in.shadow_depth = s.pipelines.shadow_depth_view;
+  const PackTextureRoles& roles = pack_roles(s);
+  in.caustics = texture_view(s, pack_version(s).at_least(15) ? roles.bed_irradiance : 3);
+  in.refresh_shadow = true;
+  renderer.hooks.draw_habitat(in);
+}
+
+}  // namespace
+
+void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& main_pass) {
+  const int scene = aquarium.director.scene;
+  if (scene >= first_habitat_scene) {
+    draw_habitat_scene(renderer, aquarium, main_pass, scene);
+    return;
+  }
+  const GpuScene& s = renderer.scene;
+  const int layout = std::clamp(scene, 0, reef_layout_count - 1);
+  const Extent size = pass_extent(main_pass);
+  const FrameView view = frame_view(size.width, size.height, aquarium.clock, aquarium.director.blend);
+  const std::vector<Fish>& fish = aquarium.school.fish;
+
+  std::vector<ObjectFrame> blocks = fish_object_frames(fish, view.light_vp, view.clock);
+  render_fish_shadow(s, layout, fish, blocks, view);
+  for (ObjectFrame& b : blocks) std::copy(view.camera_vp.begin(), view.camera_vp.end(), b.vp);
+
+  gpu::Pass pass = main_pass;
+  pass.action.colors[0].clear_value = {0.0f, 0.16f, 0.4f, 1.0f};
+  gpu::begin_pass(pass);
+  draw_water(s, layout, view, renderer.natural_colour);
+
+  gpu::Pipeline applied;
+  const PackVersion& version = pack_version(s);
+  const std::vector<DrawBatch>& batches = pack_batches(s);
+  const std::vector<uint32_t>& order = pack_draw_order(s);
+  const std::vector<Mat4> tiles = floor_tile_models(version);
+  for (uint32_t b : order) {
+    if (batches[b].kind != 3) continue;
+    for (const Mat4& model : tiles) {
+      draw_batch(renderer, layout, b, floor_tile_frame(model, version, view.camera_vp, view.clock), floor_tile_class,
+                 {1, 1, 1}, view, applied);
+    }
+  }
+
+  for (const ReefModule& module : pack_layouts(s)[layout].modules) {
+    const ObjectFrame block = module_object_frame(module, batches[module.batch].kind, fish, view.camera_vp, view.clock);
+    draw_batch(renderer, layout, module.batch, block, reef_module_class, module.tint, view, applied);
+  }
+
+  std::vector<BlendedDraw> blended;
+  const std::vector<BatchCentre>& centres = pack_centres(s);
+  for (size_t i = 0; i < fish.size(); ++i) {
+    for (uint32_t b : order) {
+      if (static_cast<int32_t>(batches[b].kind) != fish[i].mesh_kind || !is_fish_kind(batches[b].kind)) continue;
+      if (batches[b].blended == 0) {
+        draw_batch(renderer, layout, b, blocks[i], fish_class, {1, 1, 1}, view, applied);
+      } else {
+        const std::array<float, 3>& c = centres[b].centre;
+        const Vec3 world = transform_point({c[0], c[1], c[2]}, fish_model_matrix(fish[i]));
+        blended.push_back({b, static_cast<int>(i), dot(world - camera_eye, camera_forward)});
+      }
+    }
+  }
+
+  // Clock furnishings stand in the tank among the reef and fish.
+  if (renderer.hooks.draw_clock_furnishing) {
+    renderer.hooks.draw_clock_furnishing(scene, view.night, view.clock);
+    applied = {};
+  }
+  draw_bubble_plume(s, layout, view);
+  applied = {};
+
+  sort_back_to_front(blended);
+  for (const BlendedDraw& d : blended) {
+    draw_batch(renderer, layout, d.batch, blocks[static_cast<size_t>(d.fish)], fish_class, {1, 1, 1}, view, applied);
+  }
+
+  draw_overlay(renderer, aquarium, scene, view.night);
+  gpu::end_pass();
+}
+
+void draw_batch(const ReefRenderer& renderer, int layout, uint32_t batch_index, const ObjectFrame& block,
+                int object_class, std::array<float, 3> tint, const FrameView& view, gpu::Pipeline& applied) {
+  const GpuScene& s = renderer.scene;
+  const DrawBatch& batch = pack_batches(s)[batch_index];
+  const ReefPipelines& p = s.pipelines;
+  const gpu::Pipeline pipeline = batch.blended ? p.habitat_blended : p.habitat_opaque;
+  if (pipeline.id != applied.id) {
+    gpu::apply_pipeline(pipeline);
+    applied = pipeline;
+  }
+  const PackVersion& version = pack_version(s);
+  const PackTextureRoles& roles = pack_roles(s);
+  const uint32_t kind = batch.kind;
+  const bool own_stone = (version.at_least(12) && (kind == 17 || kind == 18)) ||
+                         (version.at_least(14) && (kind == 19 || kind == 22));
+
+  gpu::Bindings bind;
+  bind.vertex_buffers[0] = pack_vertex_buffer(s);
+  bind.index_buffer = pack_index_buffer(s);
+  bind.views[0] = texture_view(s, batch.pigment_texture);
+  bind.views[1] = texture_view(s, batch.response_texture);
+  bind.views[2] = texture_view(s, roles.caustic_map);
+  bind.views[3] = texture_view(s, pack_layouts(s)[layout].shadow_texture);
+  bind.views[4] = p.shadow_a.texture;
+  bind.views[5] = texture_view(s, roles.detail_map);
+  bind.views[6] = texture_view(s, own_stone ? batch.pigment_texture : roles.stone_map);
+  bind.views[7] = texture_view(s, roles.tissue_map);
+  bind.samplers[0] = p.material_sampler;
+  bind.samplers[1] = p.mirror_sampler;
+  gpu::apply_bindings(bind);
+
+  const SurfaceFrame surface = surface_frame(batch, object_class, tint, version, renderer.natural_colour, view);
+  gpu::apply_uniforms(0, {&block, sizeof(block)});
+  gpu::apply_uniforms(1, {&surface, sizeof(surface)});
+  if (batch.index_count > 0) {
+    gpu::draw(static_cast<int>(batch.first_index), static_cast<int>(batch.index_count), 1);
+  }
+}
+
+void place_reef_specimen(std::vector<Fish>& fish, int index, float angle) {
+  if (index < -1 || index > 5) fail("Invalid reef specimen for capture");
+  if (index == -1) {
+    fish.clear();
+    return;
+  }
+  fish.resize(1);
+  Fish& f = fish[0];
+  f.mesh_kind = specimen_kinds[index];
+  set_position(f, camera_eye + camera_forward * 0.98f);
+  f.yaw = -angle;
+  f.pitch = 0;
+  f.bank = 0;
+  f.turn = 0;
+  f.drive = 0;
+  f.size = 1.22f;
+}
+
+void place_specimen(ReefRenderer& renderer, Aquarium& aquarium, int index, float angle) {
+  if (aquarium.director.scene >= first_habitat_scene) {
+    if (renderer.hooks.place_habitat_specimen) renderer.hooks.place_habitat_specimen(index, angle);
+    return;
+  }
+  place_reef_specimen(aquarium.school.fish, index, angle);
+}
+
+void release(ReefRenderer& renderer) {
+  Snapshot& snap = renderer.snapshot;
+  if (snap.view.id) gpu::destroy_view(snap.view);
+  if (snap.image.id) gpu::destroy_image(snap.image);
+  snap = {};
+  if (renderer.hooks.release_overlay) renderer.hooks.release_overlay();
+  if (renderer.hooks.release_habitat) renderer.hooks.release_habitat();
+  release_gpu_scene(renderer.scene);
+  gpu::shutdown();
+}
+
+}  // namespace tidemere

@@ -1,0 +1,313 @@
+#include "render/pipelines.h"
+
+#include "platform/error.h"
+#include "render/uniforms.h"
+#include "shaders/bubbles_shader.h"
+#include "shaders/caster_shader.h"
+#include "shaders/habitat_shader.h"
+#include "shaders/penumbra_shader.h"
+#include "shaders/water_shader.h"
+
+namespace tidemere {
+
+namespace {
+
+using gpu::ShaderStage;
+
+constexpr int vertex_stride = 36;
+
+bool valid(gpu::Pipeline p) { return gpu::query_pipeline_state(p) == gpu::ResourceState::Valid; }
+bool valid(gpu::View v) { return gpu::query_view_state(v) == gpu::ResourceState::Valid; }
+
+void add_pair(gpu::ShaderDesc& desc, int index, int texture_slot, int sampler_slot, const char* name) {
+  desc.pairs[index] = {ShaderStage::Fragment, texture_slot, sampler_slot, name};
+}
+
+// The vertex input every object program reads: one 36-byte vertex.
+gpu::VertexLayout object_vertex_layout() {
+  gpu::VertexLayout layout;
+  layout.buffers[0].stride = vertex_stride;
+  layout.attrs[0] = {0, 0, gpu::VertexFormat::Float3};
+  layout.attrs[1] = {0, 12, gpu::VertexFormat::Byte4N};
+  layout.attrs[2] = {0, 16, gpu::VertexFormat::Byte4N};
+  layout.attrs[3] = {0, 20, gpu::VertexFormat::Float2};
+  layout.attrs[4] = {0, 28, gpu::VertexFormat::UByte4N};
+  layout.attrs[5] = {0, 32, gpu::VertexFormat::UByte4N};
+  return layout;
+}
+
+gpu::BlendState alpha_blending() {
+  return {true, gpu::BlendFactor::SrcAlpha, gpu::BlendFactor::OneMinusSrcAlpha, gpu::BlendFactor::One,
+          gpu::BlendFactor::OneMinusSrcAlpha};
+}
+
+// Coverage and weighted depth accumulate like premultiplied colour.
+gpu::BlendState caster_blending() {
+  return {true, gpu::BlendFactor::One, gpu::BlendFactor::OneMinusSrcAlpha, gpu::BlendFactor::One,
+          gpu::BlendFactor::OneMinusSrcAlpha};
+}
+
+gpu::PipelineDesc display_pipeline(gpu::Shader shader, const gpu::Environment& display, const char* label) {
+  gpu::PipelineDesc desc;
+  desc.shader = shader;
+  desc.depth.pixel_format = display.depth_format;
+  desc.colors[0].pixel_format = display.color_format;
+  desc.sample_count = display.sample_count;
+  desc.label = label;
+  return desc;
+}
+
+gpu::PipelineDesc habitat_opaque_desc(gpu::Shader shader, const gpu::Environment& display) {
+  gpu::PipelineDesc desc = display_pipeline(shader, display, "habitat opaque");
+  desc.layout = object_vertex_layout();
+  desc.index_type = gpu::IndexType::Uint32;
+  desc.depth.compare = gpu::CompareFunc::LessEqual;
+  desc.depth.write_enabled = true;
+  desc.cull_mode = gpu::CullMode::None;
+  return desc;
+}
+
+// Depth writes off, back faces culled (counter-clockwise is front).
+void make_blended(gpu::PipelineDesc& desc, gpu::BlendState blend) {
+  desc.depth.write_enabled = false;
+  desc.cull_mode = gpu::CullMode::Back;
+  desc.face_winding = gpu::FaceWinding::CCW;
+  desc.colors[0].blend = blend;
+}
+
+ShadowTarget make_shadow_target(int size, const char* label) {
+  ShadowTarget target;
+  gpu::ImageDesc image;
+  image.width = size;
+  image.height = size;
+  image.mip_levels = 1;
+  image.format = gpu::PixelFormat::RGBA8;
+  image.sample_count = 1;
+  image.render_target = true;
+  image.label = label;
+  target.image = gpu::make_image(image);
+  target.attachment = gpu::make_view({gpu::ViewKind::ColorAttachment, target.image, 0, 0, label});
+  target.texture = gpu::make_view({gpu::ViewKind::Texture, target.image, 0, 0, label});
+  return target;
+}
+
+void destroy_target(ShadowTarget& target) {
+  if (target.texture.id) gpu::destroy_view(target.texture);
+  if (target.attachment.id) gpu::destroy_view(target.attachment);
+  if (target.image.id) gpu::destroy_image(target.image);
+  target = {};
+}
+
+gpu::Sampler make_material_sampler(gpu::Wrap wrap, bool software_device, const char* label) {
+  gpu::SamplerDesc desc;
+  desc.min_filter = gpu::Filter::Linear;
+  desc.mag_filter = gpu::Filter::Linear;
+  desc.mipmap_filter = gpu::Filter::Linear;
+  desc.wrap_u = wrap;
+  desc.wrap_v = wrap;
+  desc.max_anisotropy = static_cast<uint32_t>(material_anisotropy(software_device));
+  desc.label = label;
+  return gpu::make_sampler(desc);
+}
+
+}  // namespace
+
+int shadow_map_size(bool software_device) { return software_device ? 256 : 512; }
+
+int material_anisotropy(bool software_device) { return software_device ? 1 : 4; }
+
+gpu::ShaderDesc habitat_shader_desc() {
+  gpu::ShaderDesc desc;
+  desc.vertex_source = shaders::habitat_shader_vertex;
+  desc.fragment_source = shaders::habitat_shader_fragment;
+  desc.uniform_blocks[0] = {ShaderStage::Vertex, 0, sizeof(ObjectFrame), "object_frame"};
+  desc.uniform_blocks[1] = {ShaderStage::Fragment, 1, sizeof(SurfaceFrame), "surface_frame"};
+  for (int t = 0; t < 8; ++t) desc.textures[t] = {ShaderStage::Fragment, t};
+  desc.samplers[0] = {ShaderStage::Fragment, 0};
+  desc.samplers[1] = {ShaderStage::Fragment, 1};
+  const char* names[8] = {"pigment_map", "response_map", "light_map", "floor_shadow",
+                          "swimmer_map", "detail_map",   "stone_map", "tissue_map"};
+  for (int t = 0; t < 8; ++t) add_pair(desc, t, t, 0, names[t]);
+  add_pair(desc, 8, 5, 1, "detail_focus_map");
+  desc.label = "habitat_shader";
+  return desc;
+}
+
+gpu::ShaderDesc water_shader_desc() {
+  gpu::ShaderDesc desc;
+  desc.vertex_source = shaders::water_shader_vertex;
+  desc.fragment_source = shaders::water_shader_fragment;
+  desc.uniform_blocks[0] = {ShaderStage::Fragment, 0, sizeof(WaterFrame), "water_frame"};
+  desc.samplers[0] = {ShaderStage::Fragment, 0};
+  desc.samplers[1] = {ShaderStage::Fragment, 1};
+  const char* names[12] = {"column_map",     "ripple_map",        "grain_map",        "caustic_map",
+                           "reef_shadow",    "water_swimmer_map", "water_detail_map", "grain_response",
+                           "night_ripples",  "sand_plate",        "sand_relief",      "bed_irradiance"};
+  for (int t = 0; t < 12; ++t) {
+    desc.textures[t] = {ShaderStage::Fragment, t};
+    add_pair(desc, t, t, t < 8 ? 0 : 1, names[t]);
+  }
+  desc.label = "water_shader";
+  return desc;
+}
+
+gpu::ShaderDesc caster_shader_desc() {
+  gpu::ShaderDesc desc;
+  desc.vertex_source = shaders::caster_shader_vertex;
+  desc.fragment_source = shaders::caster_shader_fragment;
+  desc.uniform_blocks[0] = {ShaderStage::Vertex, 0, sizeof(ObjectFrame), "object_frame"};
+  desc.uniform_blocks[1] = {ShaderStage::Fragment, 1, sizeof(CasterParams), "caster_params"};
+  desc.textures[0] = {ShaderStage::Fragment, 0};
+  desc.samplers[0] = {ShaderStage::Fragment, 0};
+  add_pair(desc, 0, 0, 0, "caster_paint");
+  desc.label = "caster_shader";
+  return desc;
+}
+
+gpu::ShaderDesc penumbra_shader_desc() {
+  gpu::ShaderDesc desc;
+  desc.vertex_source = shaders::penumbra_shader_vertex;
+  desc.fragment_source = shaders::penumbra_shader_fragment;
+  desc.uniform_blocks[0] = {ShaderStage::Fragment, 0, sizeof(FilterParams), "filter_params"};
+  desc.textures[0] = {ShaderStage::Fragment, 0};
+  desc.samplers[0] = {ShaderStage::Fragment, 0};
+  add_pair(desc, 0, 0, 0, "penumbra_source");
+  desc.label = "penumbra_shader";
+  return desc;
+}
+
+gpu::ShaderDesc bubbles_shader_desc() {
+  gpu::ShaderDesc desc;
+  desc.vertex_source = shaders::bubbles_shader_vertex;
+  desc.fragment_source = shaders::bubbles_shader_fragment;
+  desc.uniform_blocks[0] = {ShaderStage::Vertex, 0, sizeof(PlumeFrame), "plume_frame"};
+  desc.uniform_blocks[1] = {ShaderStage::Fragment, 1, sizeof(BubbleLighting), "bubble_lighting"};
+  desc.label = "bubbles_shader";
+  return desc;
+}
+
+void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, bool software_device) {
+  out.habitat_shader = gpu::make_shader(habitat_shader_desc());
+  out.water_shader = gpu::make_shader(water_shader_desc());
+
+  out.habitat_opaque = gpu::make_pipeline(habitat_opaque_desc(out.habitat_shader, display));
+
+  // Fish shadow map.
+  out.caster_shader = gpu::make_shader(caster_shader_desc());
+  out.penumbra_shader = gpu::make_shader(penumbra_shader_desc());
+  const int size = shadow_map_size(software_device);
+  out.shadow_size = size;
+  out.shadow_a = make_shadow_target(size, "fish shadow A");
+  if (!valid(out.shadow_a.attachment) || !valid(out.shadow_a.texture)) fail("Fish shadow target unavailable");
+  out.shadow_b = make_shadow_target(size, "fish shadow B");
+  if (!valid(out.shadow_b.attachment) || !valid(out.shadow_b.texture)) fail("Fish shadow target unavailable");
+  gpu::ImageDesc depth;
+  depth.width = size;
+  depth.height = size;
+  depth.mip_levels = 1;
+  depth.format = gpu::PixelFormat::Depth;
+  depth.sample_count = 1;
+  depth.render_target = true;
+  depth.label = "fish shadow depth";
+  out.shadow_depth_image = gpu::make_image(depth);
+  out.shadow_depth_view =
+      gpu::make_view({gpu::ViewKind::DepthStencilAttachment, out.shadow_depth_image, 0, 0, "fish shadow depth"});
+
+  gpu::Environment shadow_target;
+  shadow_target.color_format = gpu::PixelFormat::RGBA8;
+  shadow_target.depth_format = gpu::PixelFormat::Depth;
+  shadow_target.sample_count = 1;
+  gpu::PipelineDesc caster = habitat_opaque_desc(out.caster_shader, shadow_target);
+  caster.label = "caster opaque";
+  out.caster_opaque = gpu::make_pipeline(caster);
+  make_blended(caster, caster_blending());
+  caster.label = "caster blended";
+  out.caster_blended = gpu::make_pipeline(caster);
+
+  gpu::PipelineDesc penumbra;
+  penumbra.shader = out.penumbra_shader;
+  penumbra.depth.pixel_format = gpu::PixelFormat::None;
+  penumbra.colors[0].pixel_format = gpu::PixelFormat::RGBA8;
+  penumbra.sample_count = 1;
+  penumbra.label = "penumbra";
+  out.penumbra = gpu::make_pipeline(penumbra);
+
+  gpu::SamplerDesc shadow_sampler;
+  shadow_sampler.min_filter = gpu::Filter::Linear;
+  shadow_sampler.mag_filter = gpu::Filter::Linear;
+  shadow_sampler.mipmap_filter = gpu::Filter::Nearest;
+  shadow_sampler.wrap_u = gpu::Wrap::ClampToEdge;
+  shadow_sampler.wrap_v = gpu::Wrap::ClampToEdge;
+  shadow_sampler.max_anisotropy = 1;
+  shadow_sampler.label = "shadow sampler";
+  out.shadow_sampler = gpu::make_sampler(shadow_sampler);
+  if (!valid(out.caster_opaque) || !valid(out.caster_blended) || !valid(out.penumbra) ||
+      !valid(out.shadow_depth_view)) {
+    fail("Fish shadow pipeline unavailable");
+  }
+
+  gpu::PipelineDesc blended = habitat_opaque_desc(out.habitat_shader, display);
+  make_blended(blended, alpha_blending());
+  blended.label = "habitat blended";
+  out.habitat_blended = gpu::make_pipeline(blended);
+
+  out.bubbles_shader = gpu::make_shader(bubbles_shader_desc());
+  gpu::PipelineDesc bubble = display_pipeline(out.bubbles_shader, display, "bubble");
+  bubble.depth.compare = gpu::CompareFunc::LessEqual;
+  bubble.depth.write_enabled = false;
+  bubble.colors[0].blend = alpha_blending();
+  bubble.cull_mode = gpu::CullMode::None;
+  out.bubble = gpu::make_pipeline(bubble);
+  if (!valid(out.bubble)) fail("Bubble pipeline unavailable");
+
+  gpu::PipelineDesc water = display_pipeline(out.water_shader, display, "water");
+  water.depth.compare = gpu::CompareFunc::Always;
+  water.depth.write_enabled = true;
+  water.cull_mode = gpu::CullMode::None;
+  out.water = gpu::make_pipeline(water);
+  if (!valid(out.habitat_opaque) || !valid(out.habitat_blended) || !valid(out.water)) {
+    fail("Native study shader or pipeline creation failed");
+  }
+
+  out.material_sampler = make_material_sampler(gpu::Wrap::Repeat, software_device, "material sampler");
+  out.mirror_sampler = make_material_sampler(gpu::Wrap::MirroredRepeat, software_device, "mirror sampler");
+}
+
+void release_reef_pipelines(ReefPipelines& p) {
+  auto pipeline = [](gpu::Pipeline& h) {
+    if (h.id) gpu::destroy_pipeline(h);
+    h = {};
+  };
+  auto shader = [](gpu::Shader& h) {
+    if (h.id) gpu::destroy_shader(h);
+    h = {};
+  };
+  auto sampler = [](gpu::Sampler& h) {
+    if (h.id) gpu::destroy_sampler(h);
+    h = {};
+  };
+  pipeline(p.caster_opaque);
+  pipeline(p.caster_blended);
+  pipeline(p.penumbra);
+  shader(p.caster_shader);
+  shader(p.penumbra_shader);
+  sampler(p.shadow_sampler);
+  if (p.shadow_depth_view.id) gpu::destroy_view(p.shadow_depth_view);
+  if (p.shadow_depth_image.id) gpu::destroy_image(p.shadow_depth_image);
+  p.shadow_depth_view = {};
+  p.shadow_depth_image = {};
+  destroy_target(p.shadow_a);
+  destroy_target(p.shadow_b);
+  pipeline(p.bubble);
+  shader(p.bubbles_shader);
+  pipeline(p.water);
+  pipeline(p.habitat_blended);
+  pipeline(p.habitat_opaque);
+  shader(p.water_shader);
+  shader(p.habitat_shader);
+  sampler(p.material_sampler);
+  sampler(p.mirror_sampler);
+  p.shadow_size = 0;
+}
+
+}  // namespace tidemere

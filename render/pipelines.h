@@ -1,0 +1,68 @@
+// The GPU programs, pipelines, samplers and fish shadow targets of the reef
+// scenes: created once after the asset pack is read, destroyed at shutdown.
+#pragma once
+
+#include "gpu/gpu.h"
+
+namespace tidemere {
+
+// One colour target of the fish shadow map: rendered into, then sampled.
+struct ShadowTarget {
+  gpu::Image image;
+  gpu::View attachment;  // colour-attachment view
+  gpu::View texture;     // texture view
+};
+
+struct ReefPipelines {
+  gpu::Shader habitat_shader;
+  gpu::Shader water_shader;
+  gpu::Shader caster_shader;
+  gpu::Shader penumbra_shader;
+  gpu::Shader bubbles_shader;
+
+  gpu::Pipeline habitat_opaque;
+  gpu::Pipeline habitat_blended;
+  gpu::Pipeline water;
+  gpu::Pipeline bubble;
+  gpu::Pipeline caster_opaque;
+  gpu::Pipeline caster_blended;
+  gpu::Pipeline penumbra;
+
+  gpu::Sampler material_sampler;  // repeat
+  gpu::Sampler mirror_sampler;    // mirrored repeat
+  gpu::Sampler shadow_sampler;    // clamp, no mip filtering
+
+  // A receives the casters and ends as the blurred map; B holds the first
+  // blur pass.
+  ShadowTarget shadow_a;
+  ShadowTarget shadow_b;
+  gpu::Image shadow_depth_image;
+  gpu::View shadow_depth_view;
+  int shadow_size = 0;
+};
+
+// The shadow map is 512 texels square, 256 on the software rasteriser, where
+// fill rate is the scarce resource.
+int shadow_map_size(bool software_device);
+// Texture anisotropy of the material and mirror samplers.
+int material_anisotropy(bool software_device);
+
+// The shader descriptions of the five programs: sources, blocks, slots and
+// texture-sampler pairs.
+gpu::ShaderDesc habitat_shader_desc();
+gpu::ShaderDesc water_shader_desc();
+gpu::ShaderDesc caster_shader_desc();
+gpu::ShaderDesc penumbra_shader_desc();
+gpu::ShaderDesc bubbles_shader_desc();
+
+// Creates everything in its fixed order; `display` gives the colour and
+// depth formats and sample count of the frame targets. Throws tidemere::Error
+// with the failing group's message; objects made before a failure stay in
+// `out` so release_reef_pipelines can still free them.
+void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, bool software_device);
+
+// Destroys in the shutdown order, skipping handles that were never made,
+// and clears `pipelines`.
+void release_reef_pipelines(ReefPipelines& pipelines);
+
+}  // namespace tidemere

@@ -1,0 +1,205 @@
+#version 450
+// vertex: object
+// Surface stage of every reef batch: floor tiles, reef modules and fish.
+// Light comes from above through the water: a wrapped sun term tinted by
+// the depth it travels, caustics carried down from the surface, the reef's
+// baked floor shadow, the fishes' soft shadow map, a water-coloured
+// hemisphere ambient, glossy and iridescent fish, translucent fins and soft
+// corals, and the same blue distance fog as the water behind.
+//
+// Texture conventions (what the content generator paints):
+// - pigment_map: display-encoded colour, alpha = coverage.
+// - response_map: r = gloss, g = ambient occlusion, b = iridescence,
+//   a = translucency (how much light passes through thin parts).
+// - light_map: a caustic pattern (red channel), tiling every ~0.43 units.
+// - floor_shadow: baked reef shadow over the floor rectangle (red channel).
+// - detail_map: grey noise; stone_map: display-encoded rock colour;
+//   tissue_map: display-encoded coral tissue colour.
+
+layout(location = 0) in vec3 in_rest_world;
+layout(location = 1) in vec3 in_world;
+layout(location = 2) in vec3 in_normal;
+layout(location = 3) in vec4 in_tangent;
+layout(location = 4) in vec2 in_uv;
+layout(location = 5) in vec4 in_colour;
+layout(location = 6) in vec4 in_motion;
+
+layout(std140, binding = 1, row_major) uniform surface_frame {
+  vec4 _621_material_factor;
+  vec4 _621_eye_clock;
+  vec4 _621_optics;
+  vec4 _621_grading;
+  mat4 _621_light_projection;
+  vec4 _621_surface_options;
+  vec4 _621_tank_light;
+};
+
+layout(binding = 0) uniform sampler2D pigment_map;
+layout(binding = 1) uniform sampler2D response_map;
+layout(binding = 2) uniform sampler2D light_map;
+layout(binding = 3) uniform sampler2D floor_shadow;
+layout(binding = 4) uniform sampler2D swimmer_map;
+layout(binding = 5) uniform sampler2D detail_map;
+layout(binding = 6) uniform sampler2D stone_map;
+layout(binding = 7) uniform sampler2D tissue_map;
+layout(binding = 8) uniform sampler2D detail_focus_map;  // detail_map through the mirrored sampler
+
+layout(location = 0) out vec4 out_colour;
+
+const float surface_height = 0.62;
+
+float smooth01(float x) { return x * x * (3.0 - 2.0 * x); }
+
+vec3 decode(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+
+vec3 grade(vec3 c, vec4 g) {
+  c = max(c * g.z, vec3(0.0));
+  c = pow(c, vec3(1.0 / 2.2));
+  float l = dot(c, vec3(0.2126, 0.7152, 0.0722));
+  c = vec3(l) + g.y * (c - vec3(l));
+  c = max(vec3(0.45) + (c - vec3(0.45)) * g.x, vec3(0.0));
+  return min(c, vec3(0.81)) + 0.19 * (vec3(1.0) - exp(-7.59313 * max(c - vec3(0.81), vec3(0.0))));
+}
+
+bool mode_is(float mode, float value) { return abs(mode - value) < 0.5; }
+
+float fish_shadow(vec3 p) {
+  vec4 lp = vec4(p, 1.0) * _621_light_projection;
+  vec3 q = lp.xyz / lp.w;
+  vec2 tc = vec2(0.5 + 0.5 * q.x, 0.5 - 0.5 * q.y);
+  if (tc.x < 0.0 || tc.x > 1.0 || tc.y < 0.0 || tc.y > 1.0) return 0.0;
+  vec2 m = texture(swimmer_map, tc).rg;
+  float mean = m.g / max(m.r, 0.0039);
+  return m.r * smooth01(clamp((q.z - mean - 0.004) * 31.25, 0.0, 1.0));
+}
+
+float baked_shadow(vec3 p) {
+  vec2 fc = vec2((p.x + 1.2) / 2.4, (p.z + 0.95) / 1.6);
+  if (fc.x < 0.0 || fc.x > 1.0 || fc.y < 0.0 || fc.y > 1.0) return 1.0;
+  return texture(floor_shadow, fc).r;
+}
+
+vec3 water_tint(float height, float n) {
+  vec3 day = mix(vec3(0.012, 0.085, 0.15), vec3(0.05, 0.25, 0.34), clamp(height / surface_height, 0.0, 1.0));
+  return mix(day, day * vec3(0.14, 0.2, 0.34), n);
+}
+
+void main() {
+  vec4 mf = _621_material_factor;
+  vec3 eye = _621_eye_clock.xyz;
+  float t = _621_eye_clock.w;
+  float object_class = _621_optics.x;
+  float specular_strength = _621_optics.y;
+  float wrap = 1.0 - _621_optics.z;
+  float membrane = _621_optics.w;
+  float mode = _621_surface_options.y;
+  vec3 L = _621_tank_light.xyz;
+  float n = _621_tank_light.w;
+  bool fish = mode_is(object_class, 1.0);
+  bool floor_tile = mode_is(object_class, 3.0);
+
+  vec4 pigment = texture(pigment_map, in_uv);
+  float a = pigment.a * mf.w;
+  if (mode_is(mode, 9.0) || (floor_tile && _621_surface_options.z > 0.5)) a = 1.0;
+  if (a < (mode_is(mode, 7.0) ? 0.48 : 0.018)) discard;
+
+  vec4 response = texture(response_map, in_uv);
+  float gloss = response.r;
+  float occlusion = response.g;
+  vec3 albedo = decode(pigment.rgb) * mf.rgb * in_colour.rgb;
+
+  vec3 N = normalize(in_normal);
+  if (!gl_FrontFacing) N = -N;
+  vec3 V = normalize(eye - in_world);
+  float ndv = dot(N, V);
+  float distance = length(in_world - eye);
+
+  // Material character by shading mode.
+  if (!fish) {
+    float broad = texture(detail_focus_map, in_rest_world.xz * 1.3 + in_rest_world.y * 0.7).r;
+    float fine = texture(detail_map, in_uv * 6.0).r;
+    albedo *= 0.82 + 0.36 * broad;
+    albedo *= 0.9 + 0.2 * fine;
+    if (mode_is(mode, 1.0) || mode_is(mode, 7.0)) {
+      vec3 tissue = decode(texture(tissue_map, in_uv * 3.0 + in_motion.w).rgb);
+      albedo = mix(albedo, albedo * tissue * 1.7, 0.3);
+    } else if (mode_is(mode, 2.0) || mode_is(mode, 5.0) || mode_is(mode, 0.0)) {
+      vec3 w = abs(N) + 0.001;
+      w /= w.x + w.y + w.z;
+      vec3 p = in_rest_world * 5.5;
+      vec3 stone = decode(texture(stone_map, p.yz).rgb) * w.x + decode(texture(stone_map, p.xz).rgb) * w.y +
+                   decode(texture(stone_map, p.xy).rgb) * w.z;
+      albedo = mix(albedo, albedo * stone * 2.2, mode_is(mode, 0.0) ? 0.25 : 0.5);
+    } else if (mode_is(mode, 6.0) || mode_is(mode, 8.0)) {
+      vec3 own = decode(texture(stone_map, in_uv * 2.7 + 0.13).rgb);
+      albedo *= 0.8 + 0.6 * clamp(dot(own, vec3(0.2126, 0.7152, 0.0722)), 0.0, 1.0);
+    }
+  }
+
+  // Light reaching this point: the sun through the water, shadowed.
+  float fish_amount = fish_shadow(in_world);
+  float baked = baked_shadow(in_rest_world);
+  float near_floor = 1.0 - smooth01(clamp(in_rest_world.y / 0.14, 0.0, 1.0));
+  float reef_factor = floor_tile ? 1.0 - 0.56 * (1.0 - baked) : 1.0 - 0.5 * (1.0 - baked) * near_floor;
+  float lit = reef_factor * (1.0 - (floor_tile ? 0.91 : 0.8) * fish_amount);
+
+  float ndl = dot(N, L);
+  float diffuse = max((ndl + wrap) / (1.0 + wrap), 0.0);
+  vec2 entry = in_world.xz + (surface_height - in_world.y) * L.xz / L.y;
+  float c1 = texture(light_map, entry * 2.3 + vec2(0.021, 0.013) * t).r;
+  float c2 = texture(light_map, entry * 1.7 + vec2(-0.017, 0.019) * t + vec2(0.31, 0.57)).r;
+  float caustic = min(c1, c2) * 2.4 - 0.45;
+  float facing_up = smooth01(clamp(N.y * 1.4, 0.0, 1.0));
+  float caustic_light = 1.0 + caustic * mix(0.7, 0.4, n) * facing_up * (1.0 - 0.5 * smooth01(clamp((distance - 2.0) / 2.5, 0.0, 1.0)));
+
+  float depth_below = max(0.0, surface_height - in_world.y);
+  vec3 absorb = exp(-depth_below * vec3(1.05, 0.32, 0.18));
+  vec3 sun = mix(vec3(1.0, 0.95, 0.85), vec3(0.17, 0.24, 0.4), n) * absorb * 1.35;
+  if (n > 0.0) {
+    vec2 q = entry - vec2(0.34, 0.02);
+    float gx = q.x / (0.44 + 0.12 * depth_below);
+    float gz = q.y / (0.55 + 0.12 * depth_below);
+    sun += n * exp(-(gx * gx + gz * gz)) * vec3(0.2, 0.27, 0.42);
+  }
+  vec3 sky = mix(vec3(0.16, 0.3, 0.4), vec3(0.022, 0.04, 0.085), n);
+  vec3 ground = mix(vec3(0.12, 0.13, 0.12), vec3(0.015, 0.02, 0.035), n);
+  vec3 ambient = mix(ground, sky, 0.5 + 0.5 * N.y) * mix(1.0, occlusion, 0.7) * (0.6 + 0.4 * reef_factor);
+
+  vec3 colour = albedo * (ambient + sun * diffuse * lit * max(caustic_light, 0.0));
+
+  // Light passing through thin tissue: fins, soft corals, blades.
+  float thin = response.a;
+  if (mode_is(mode, 3.0) || mode_is(mode, 4.0) || mode_is(mode, 6.0) || mode_is(mode, 8.0)) thin = max(thin, 0.45);
+  if (fish && membrane > 0.5) thin = max(thin, 0.6);
+  float through = pow(max(dot(-V, L), 0.0), 3.0) * 0.6 + max(-ndl, 0.0) * 0.4;
+  colour += albedo * sun * through * thin * lit * 0.9;
+
+  // Anemone tips and soft corals glow faintly where they pulse.
+  if (mode_is(mode, 3.0) || mode_is(mode, 4.0)) {
+    float pulse = (1.0 - in_colour.w) * (0.5 + 0.5 * sin(2.3 * t + 6.2831853 * in_motion.w));
+    colour += albedo * pulse * mix(0.12, 0.35, n);
+  }
+
+  vec3 H = normalize(L + V);
+  float ndh = max(dot(N, H), 0.0);
+  float shine = pow(ndh, mix(10.0, 90.0, gloss)) * specular_strength * (0.25 + gloss) * lit;
+  colour += sun * shine * 0.6;
+  if (fish) {
+    float grazing = 1.0 - clamp(abs(ndv), 0.0, 1.0);
+    vec3 film = 0.5 + 0.5 * cos(6.2831853 * (vec3(0.0, 0.33, 0.67) + 1.8 * grazing + 0.15 * in_world.y * 10.0));
+    colour += film * response.b * (0.08 + 0.32 * grazing) * (0.35 + 0.65 * lit) * mix(vec3(1.0), vec3(0.3, 0.4, 0.6), n);
+    colour += water_tint(in_world.y, n) * pow(grazing, 3.0) * 0.9;
+    if (membrane < 0.0) colour += sun * pow(ndh, 240.0) * 1.6 * vec3(0.92, 0.97, 1.0) * lit;
+  }
+
+  float fog = smooth01(clamp((distance - 1.6) / 2.15, 0.0, 1.0));
+  colour = mix(colour, water_tint(in_world.y, n), fog);
+
+  float alpha = a;
+  if (fish && membrane > 0.5) {
+    float k = membrane < 1.5 ? 0.12 : (membrane < 2.5 ? 0.72 : 0.36);
+    float rim = 0.91 + 0.14 * smooth01(clamp((0.97 - abs(ndv)) / 0.77, 0.0, 1.0));
+    alpha = clamp((a + a * (1.0 - a) * k) * rim, 0.0, 1.0);
+  }
+  out_colour = vec4(grade(colour, _621_grading), alpha);
+}

@@ -1,0 +1,265 @@
+#version 450
+// vertex: fullscreen
+// The water body and the sand bed, painted by one full-screen triangle
+// before anything else: open water with drifting light shafts, the ripple
+// sheet of the surface seen from below, and the sand with its grain,
+// relief, dancing caustics, the reef's baked shadow and the fish's live
+// shadow, all fading into the blue distance.
+//
+// Texture conventions (what the content generator paints):
+// - column_map, ripple_map, grain_map, sand_plate are display-encoded colour.
+// - grain_response: rg = sand normal in tile space (0.5 = flat), b = albedo
+//   response (0.5 = neutral), a unused.
+// - sand_relief: rg = relief normal (0.5 = flat), b = cavity (0.5 =
+//   neutral), a = sparkle mask; tiled like grain_map.
+// - grain_map, grain_response and sand_relief tile every 0.174 units
+//   (0.285 in older packs) in coordinates turned by 11.3 degrees.
+
+layout(location = 0) in vec2 in_uv;
+
+layout(std140, binding = 0, row_major) uniform water_frame {
+  vec4 _609_eye_t;
+  vec4 _609_right_aspect;
+  vec4 _609_up_fov;
+  vec4 _609_forward_dir;
+  mat4 _609_floor_light_projection;
+  mat4 _609_water_vp;
+  vec4 _609_water_options;
+  vec4 _609_water_light;
+  vec4 _609_water_grade;
+  vec4 _609_sand_grade;
+};
+
+layout(binding = 0) uniform sampler2D column_map;
+layout(binding = 1) uniform sampler2D ripple_map;
+layout(binding = 2) uniform sampler2D grain_map;
+layout(binding = 3) uniform sampler2D caustic_map;
+layout(binding = 4) uniform sampler2D reef_shadow;
+layout(binding = 5) uniform sampler2D water_swimmer_map;
+layout(binding = 6) uniform sampler2D water_detail_map;
+layout(binding = 7) uniform sampler2D grain_response;
+layout(binding = 8) uniform sampler2D night_ripples;
+layout(binding = 9) uniform sampler2D sand_plate;
+layout(binding = 10) uniform sampler2D sand_relief;
+layout(binding = 11) uniform sampler2D bed_irradiance;
+
+layout(location = 0) out vec4 out_colour;
+
+const float surface_height = 0.62;
+
+float smooth01(float x) { return x * x * (3.0 - 2.0 * x); }
+
+vec3 decode(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+
+vec3 grade(vec3 c, vec4 g) {
+  c = max(c * g.z, vec3(0.0));
+  c = pow(c, vec3(1.0 / 2.2));
+  float l = dot(c, vec3(0.2126, 0.7152, 0.0722));
+  c = vec3(l) + g.y * (c - vec3(l));
+  c = max(vec3(0.45) + (c - vec3(0.45)) * g.x, vec3(0.0));
+  return min(c, vec3(0.81)) + 0.19 * (vec3(1.0) - exp(-7.59313 * max(c - vec3(0.81), vec3(0.0))));
+}
+
+float sand_relief_height(vec2 p) {
+  return 0.0035 * sin(11.0 * p.x + 2.1 * sin(4.1 * p.y)) + 0.0024 * cos(17.0 * p.y - 5.7 * p.x) +
+         0.0012 * sin(32.0 * p.x + 19.0 * p.y);
+}
+
+vec2 floor_coordinates(vec2 p) { return vec2((p.x + 1.2) / 2.4, (p.y + 0.95) / 1.6); }
+
+// Where a point's light entered the water: carried along the light up to
+// the surface plane.
+vec2 carried_to_surface(vec3 p, vec3 L) { return p.xz + (surface_height - p.y) * L.xz / L.y; }
+
+float moon_pool(vec3 p, vec3 L) {
+  float depth = max(0.0, surface_height - p.y);
+  vec2 q = carried_to_surface(p, L) - vec2(0.34, 0.02);
+  float gx = q.x / (0.44 + 0.12 * depth);
+  float gz = q.y / (0.55 + 0.12 * depth);
+  return exp(-(gx * gx + gz * gz));
+}
+
+// Open water: the painted column plus slowly drifting light shafts.
+vec3 water_column(vec2 u, vec3 eye, vec3 d, float t, vec3 L, float n) {
+  vec3 column = decode(texture(column_map, vec2(0.94 * u.x, 1.0 - u.y)).rgb);
+  vec3 shafts = vec3(0.0);
+  const vec2 day_slope = vec2(-0.511905, 0.404762);
+  for (int i = 0; i < 3; ++i) {
+    vec3 p = eye + d * (1.5 + 0.68 * float(i));
+    vec2 s = p.xz + (surface_height - p.y) * day_slope;
+    vec2 coord = s * 0.73 + vec2(0.011, 0.004) * t + vec2(0.37 * float(i), 0.0);
+    float v = textureLod(water_detail_map, coord, 4.3).r;
+    shafts += v * vec3(0.001, 0.019, 0.026);
+  }
+  float rise = 0.45 + 2.6 * u.y * u.y;
+  column += shafts * _609_water_options.x * rise * (1.0 - 0.85 * n);
+  if (n > 0.0) {
+    float g = moon_pool(eye + d * 2.08, L);
+    vec3 night = column * vec3(0.1, 0.14, 0.27) + g * vec3(0.016, 0.036, 0.07);
+    column = mix(column, night, n);
+  }
+  return column;
+}
+
+vec3 water_surface(vec3 eye, vec3 d, vec3 column, float t, vec3 L, float n) {
+  float s = (surface_height - eye.y) / d.y;
+  vec3 p = eye + d * s;
+  p.y += 0.004 * sin(1.3 * t + 3.0 * p.x) * sin(0.9 * t + 2.0 * p.z);
+  s = (p.y - eye.y) / d.y;
+  p = eye + d * s;
+  float fade = 1.0 - smoothstep(2.6, 7.3, s);
+  vec3 r1 = decode(texture(ripple_map, p.xz * 0.9 + vec2(0.013, 0.008) * t).rgb);
+  vec3 r2 = decode(texture(ripple_map, p.xz * 1.37 + vec2(-0.011, 0.007) * t + vec2(0.5)).rgb);
+  vec3 ripple = r1 * r2 * 2.0;
+  vec3 day = column + ripple * vec3(0.55, 0.8, 0.85) * fade * 0.55;
+  vec3 colour = day;
+  if (n > 0.0) {
+    vec3 glint = decode(texture(night_ripples, p.xz * 1.1 + vec2(0.006, -0.004) * t).rgb);
+    vec3 refracted = refract(-L, vec3(0.0, 1.0, 0.0), 1.0 / 1.333);
+    float facing = max(dot(d, -refracted), 0.0);
+    float glow = pow(facing, 48.0) * 0.5 + pow(facing, 8.0) * 0.08;
+    vec3 moon = vec3(0.55, 0.68, 0.9);
+    vec3 night = column + (glint * 0.3 * (0.4 + 2.5 * glow) * fade + glow) * moon * 0.3;
+    colour = mix(day, night, n);
+  }
+  return colour;
+}
+
+// Mean-depth soft fish shadow: only points behind the casters darken.
+float fish_shadow(vec3 p) {
+  vec4 lp = vec4(p, 1.0) * _609_floor_light_projection;
+  vec3 q = lp.xyz / lp.w;
+  vec2 tc = vec2(0.5 + 0.5 * q.x, 0.5 - 0.5 * q.y);
+  if (tc.x < 0.0 || tc.x > 1.0 || tc.y < 0.0 || tc.y > 1.0) return 1.0;
+  vec2 m = texture(water_swimmer_map, tc).rg;
+  float mean = m.g / max(m.r, 0.0039);
+  float amount = m.r * smooth01(clamp((q.z - mean - 0.004) * 31.25, 0.0, 1.0));
+  return 1.0 - 0.91 * amount;
+}
+
+float caustic_change(vec3 p, vec3 L, float t, float n) {
+  vec2 c = floor_coordinates(carried_to_surface(p, L));
+  if (_609_water_options.w > 1.5) {
+    float q = mod(t, 12.0) * 5.33333;
+    float f0 = floor(q);
+    float f1 = mod(f0 + 1.0, 64.0);
+    float blend = q - f0;
+    vec2 cell = fract(c);
+    vec2 rate = max(abs(dFdx(c)), abs(dFdy(c)));
+    float lod = min(2.0, log2(max(1.0, 120.0 * max(rate.x, rate.y))));
+    vec2 a0 = (vec2(mod(f0, 8.0), floor(f0 / 8.0)) * 128.0 + 4.0 + cell * 120.0) / 1024.0;
+    vec2 a1 = (vec2(mod(f1, 8.0), floor(f1 / 8.0)) * 128.0 + 4.0 + cell * 120.0) / 1024.0;
+    vec2 v = mix(textureLod(bed_irradiance, a0, lod).rg, textureLod(bed_irradiance, a1, lod).rg, blend);
+    float stored = mix(v.r, v.g, n);
+    return (255.0 * stored - 128.0) / 115.0;
+  }
+  vec2 w = carried_to_surface(p, L);
+  float a = texture(caustic_map, w * 2.3 + vec2(0.021, 0.013) * t).r;
+  float b = texture(caustic_map, w * 1.7 + vec2(-0.017, 0.019) * t + vec2(0.31, 0.57)).r;
+  float detail = texture(water_detail_map, w * 0.6 + vec2(0.004, 0.0) * t).r;
+  return (min(a, b) * 2.4 - 0.45) * (0.6 + 0.8 * detail * _609_water_options.x);
+}
+
+vec3 tile_normal(vec2 encoded, mat2 to_world) {
+  vec2 xz = to_world * (encoded * 2.0 - 1.0);
+  return normalize(vec3(xz.x, sqrt(max(1.0 - dot(xz, xz), 0.05)), xz.y));
+}
+
+vec3 sand(vec2 u, vec3 p, float distance, float t, vec3 L, float n) {
+  vec2 ndc = 2.0 * u - 1.0;
+  bool textured = _609_water_options.y > 0.5;
+  bool plated = _609_water_options.z > 0.5;
+  bool relief = _609_water_options.w > 0.5;
+
+  const float angle = 0.197222;  // 11.3 degrees
+  mat2 turn = mat2(cos(angle), sin(angle), -sin(angle), cos(angle));
+  mat2 back = transpose(turn);
+  float tile = plated ? 0.174 : 0.285;
+  vec2 tc = (turn * p.xz) / tile;
+
+  vec3 albedo;
+  float diffuse;
+  if (textured) {
+    albedo = decode(texture(grain_map, tc).rgb);
+    vec4 response = texture(grain_response, tc);
+    albedo *= 0.6 + 0.8 * response.b;
+    diffuse = clamp(dot(tile_normal(response.rg, back), L) / L.y, 0.34, 1.25);
+  } else {
+    float pattern = 0.5 + 0.5 * sin(3.1 * p.x + 1.7 * sin(2.3 * p.z)) * sin(2.7 * p.z - 0.9 * p.x);
+    albedo = decode(mix(texture(grain_map, tc).rgb, texture(grain_map, tc * 0.37 + 0.21).rgb, pattern));
+    diffuse = 1.0;
+  }
+  if (plated) {
+    float take = smooth01(clamp((distance - 2.18) / 0.9, 0.0, 1.0));
+    vec2 pc = vec2(0.43 + 0.49 * ndc.x, clamp(0.58 - 1.28 * u.y, 0.001, 0.999));
+    vec3 plate = decode(texture(sand_plate, pc).rgb);
+    vec2 e = vec2(0.004, 0.0);
+    vec3 rn = normalize(vec3(sand_relief_height(p.xz - e.xy) - sand_relief_height(p.xz + e.xy), 2.0 * e.x,
+                             sand_relief_height(p.xz - e.yx) - sand_relief_height(p.xz + e.yx)));
+    float plate_light = clamp(dot(rn, L) / L.y, 0.75, 1.18);
+    albedo = mix(albedo, plate, take);
+    diffuse = mix(diffuse, plate_light, take);
+  }
+  float cavity = 1.0;
+  float sparkle = 0.0;
+  if (relief) {
+    vec4 r = texture(sand_relief, tc * 0.5);
+    diffuse *= clamp(dot(tile_normal(r.rg, back), L) / L.y, 0.44, 1.3);
+    cavity = 0.75 + 0.5 * r.b;
+    sparkle = r.a;
+  }
+
+  vec2 fc = floor_coordinates(p.xz);
+  float baked = 1.0;
+  if (fc.x >= 0.0 && fc.x <= 1.0 && fc.y >= 0.0 && fc.y <= 1.0) baked = texture(reef_shadow, fc).r;
+  float reef = 1.0 - 0.56 * _609_water_options.x * (1.0 - baked);
+  float fish = fish_shadow(p);
+  float lit = reef * fish;
+
+  float caustic = caustic_change(p, L, t, n);
+  float caustic_strength = mix(0.85, 0.55, n) * lit * (1.0 - 0.6 * smooth01(clamp((distance - 2.0) / 2.5, 0.0, 1.0)));
+  float light = diffuse * lit * max(0.0, 1.0 + caustic * caustic_strength);
+  light += sparkle * max(caustic, 0.0) * 0.35 * lit;
+
+  vec3 ambient = mix(vec3(0.23, 0.3, 0.39), vec3(0.02, 0.032, 0.065), n);
+  vec3 sun = mix(vec3(0.98, 0.94, 0.84), vec3(0.12, 0.17, 0.3), n);
+  if (n > 0.0) sun += n * moon_pool(p, L) * vec3(0.2, 0.27, 0.4) * lit;
+  return albedo * cavity * (ambient * (0.55 + 0.45 * reef) + sun * light);
+}
+
+void main() {
+  vec2 u = in_uv;
+  vec3 eye = _609_eye_t.xyz;
+  float t = _609_eye_t.w;
+  vec3 L = _609_water_light.xyz;
+  float n = _609_water_light.w;
+  vec2 ndc = 2.0 * u - 1.0;
+  float aspect = _609_right_aspect.w;
+  vec3 d = normalize(_609_forward_dir.xyz +
+                     _609_up_fov.w * (_609_right_aspect.xyz * ndc.x * aspect + _609_up_fov.xyz * ndc.y));
+
+  vec3 column = water_column(u, eye, d, t, L, n);
+  vec3 colour;
+  float depth = 1.0;
+  if (d.y > 0.001) {
+    colour = grade(water_surface(eye, d, column, t, L, n), _609_water_grade);
+  } else if (d.y < -0.001) {
+    float s = -eye.y / d.y;
+    vec3 p = eye + d * s;
+    if (_609_water_options.z > 0.5 && s < 4.0) {
+      for (int i = 0; i < 3; ++i) {
+        s = (sand_relief_height(p.xz) - eye.y) / d.y;
+        p = eye + d * s;
+      }
+      vec4 clip = vec4(p, 1.0) * _609_water_vp;
+      depth = clamp(clip.z / clip.w, 0.0, 1.0);
+    }
+    vec3 bed = sand(u, p, s, t, L, n);
+    float fog = smooth01(clamp((s - 1.6) / 2.15, 0.0, 1.0));
+    colour = grade(mix(bed, column, fog), mix(_609_sand_grade, _609_water_grade, fog));
+  } else {
+    colour = grade(column, _609_water_grade);
+  }
+  out_colour = vec4(colour, 1.0);
+  gl_FragDepth = depth;
+}

@@ -1,0 +1,137 @@
+#include "app/frame_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/tank_app.h"
+
+namespace tidemere {
+namespace {
+
+struct PacingCase {
+  int fps_limit;
+  bool software;
+  int rate;
+};
+
+class Pacing : public testing::TestWithParam<PacingCase> {};
+
+TEST_P(Pacing, HoldsTheSoftwareRasteriserTo15) {
+  EXPECT_EQ(pacing_rate(GetParam().fps_limit, GetParam().software), GetParam().rate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Pacing,
+                         testing::Values(PacingCase{30, false, 30}, PacingCase{60, false, 60},
+                                         PacingCase{30, true, 15}, PacingCase{60, true, 15}));
+
+TEST(Pacing, LateFramesCauseNoCatchUp) {
+  // On time: one interval after the previous deadline.
+  EXPECT_DOUBLE_EQ(next_frame_deadline(10.0, 10.01, 30), 10.0 + 1.0 / 30);
+  // Late by several intervals: one interval after now.
+  EXPECT_DOUBLE_EQ(next_frame_deadline(10.0, 11.0, 30), 11.0 + 1.0 / 30);
+  EXPECT_DOUBLE_EQ(next_frame_deadline(10.0, 10.2, 15), 10.2 + 1.0 / 15);
+}
+
+struct RecordTicksCase {
+  int fps_limit;
+  int frames_presented;
+  int ticks;
+};
+
+class RecordTicks : public testing::TestWithParam<RecordTicksCase> {};
+
+TEST_P(RecordTicks, NoneBeforeTheFirstFrame) {
+  EXPECT_EQ(ticks_per_recorded_frame(GetParam().fps_limit, GetParam().frames_presented), GetParam().ticks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecordTicks,
+                         testing::Values(RecordTicksCase{30, 0, 0}, RecordTicksCase{30, 1, 2}, RecordTicksCase{30, 9, 2},
+                                         RecordTicksCase{60, 0, 0}, RecordTicksCase{60, 5, 1}));
+
+TEST(WarmUp, RoundsHalvesAwayFromZero) {
+  EXPECT_EQ(warm_up_ticks(0.0), 0);
+  EXPECT_EQ(warm_up_ticks(2.0), 120);
+  EXPECT_EQ(warm_up_ticks(0.025), 2);
+  EXPECT_EQ(warm_up_ticks(0.0249), 1);
+  EXPECT_EQ(warm_up_ticks(3600.0), 216000);
+}
+
+TankApp scripted_app() {
+  TankApp app;
+  app.aquarium = make_aquarium(7);
+  app.options.capture_path = "unused.png";
+  app.width = 320;
+  app.height = 180;
+  start_life(app.aquarium);
+  return app;
+}
+
+struct LightCase {
+  const char* name;
+  std::vector<int32_t> light_at;
+  std::vector<int32_t> key_light_at;
+  bool night_after;
+};
+
+class LightReplay : public testing::TestWithParam<LightCase> {};
+
+TEST_P(LightReplay, TogglesAtItsTick) {
+  TankApp app = scripted_app();
+  app.options.light_at_frames = GetParam().light_at;
+  app.options.key_light_at_frames = GetParam().key_light_at;
+  ASSERT_FALSE(app.aquarium.director.night);
+  ScriptedTicks ticks;
+  for (int i = 0; i < 10; ++i) scripted_tick(app, ticks);
+  EXPECT_EQ(app.aquarium.director.night, GetParam().night_after);
+  EXPECT_EQ(ticks.tick, 10);
+  EXPECT_DOUBLE_EQ(app.presentation.scripted_clock, 9 / 60.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LightReplay,
+                         testing::Values(LightCase{"None", {}, {}, false}, LightCase{"One", {3}, {}, true},
+                                         LightCase{"TwoAtOneTickCancel", {3, 3}, {}, false},
+                                         LightCase{"TwoTicks", {0, 9}, {}, false},
+                                         LightCase{"AfterTheRun", {10}, {}, false},
+                                         LightCase{"KeyAimsAtNight", {}, {4}, true},
+                                         LightCase{"KeyTwiceBackToDay", {}, {2, 6}, false}),
+                         [](const testing::TestParamInfo<LightCase>& info) { return info.param.name; });
+
+TEST(ScriptedTick, StepsTheSimulationBySixtieths) {
+  TankApp app = scripted_app();
+  ScriptedTicks ticks;
+  for (int i = 0; i < 18; ++i) scripted_tick(app, ticks);
+  EXPECT_NEAR(app.aquarium.clock, 18 * static_cast<double>(1.0f / 60.0f), 1e-9);
+}
+
+bool any_fish_approaching(const TankApp& app) {
+  const std::vector<Fish>& fish = app.aquarium.school.fish;
+  return std::any_of(fish.begin(), fish.end(), [](const Fish& f) { return f.activity == Activity::approach; });
+}
+
+struct ClickCase {
+  double start_seconds;
+  int click_x;
+  bool delivered;
+};
+
+class WarmUpClick : public testing::TestWithParam<ClickCase> {};
+
+TEST_P(WarmUpClick, ArrivesBeforeTick45) {
+  TankApp app = scripted_app();
+  app.options.start_seconds = GetParam().start_seconds;
+  app.options.click_x = GetParam().click_x;
+  app.options.click_y = 90;
+  ScriptedTicks ticks;
+  warm_up(app, ticks);
+  EXPECT_EQ(ticks.tick, warm_up_ticks(GetParam().start_seconds));
+  EXPECT_EQ(any_fish_approaching(app), GetParam().delivered);
+}
+
+// 45 ticks end before the click's turn; 46 deliver it just before tick 45.
+INSTANTIATE_TEST_SUITE_P(Table, WarmUpClick,
+                         testing::Values(ClickCase{0.75, 160, false}, ClickCase{0.77, 160, true},
+                                         ClickCase{0.77, -1, false}, ClickCase{0.0, 160, false}));
+
+}  // namespace
+}  // namespace tidemere

@@ -1,0 +1,6 @@
+// vertex: fullscreen
+#version 450
+layout(binding = 0) uniform sampler2D source_map;
+layout(location = 0) in vec2 uv;
+layout(location = 0) out vec4 color;
+void main() { color = texture(source_map, uv); }

@@ -1,0 +1,4 @@
+#version 450
+layout(location = 0) in vec4 color;
+layout(location = 0) out vec4 frag_color;
+void main() { frag_color = color; }

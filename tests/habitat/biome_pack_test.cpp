@@ -1,0 +1,193 @@
+#include "habitat/biome_pack.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "render/texture_payload.h"
+#include "tests/render/error_text.h"
+#include "tools/formats/byte_writer.h"
+#include "tools/formats/sample_files.h"
+
+namespace tidemere {
+namespace {
+
+using testing::error_text;
+using testing::starts_with;
+using testing::stream_of;
+
+struct ReadBack {
+  BiomePackInfo info;
+  std::vector<BiomeModelData> models;
+};
+
+ReadBack read_pack(const std::vector<uint8_t>& bytes, int habitat) {
+  ReadBack out;
+  BiomeSinks sinks;
+  sinks.texture = [&](BiomeModelData& m) { out.models.push_back(std::move(m)); };
+  InputStream in = stream_of(bytes);
+  out.info = read_biome_pack(in, habitat, sinks);
+  return out;
+}
+
+std::string pack_error(const std::vector<uint8_t>& bytes, int habitat) {
+  return error_text([&] { read_pack(bytes, habitat); });
+}
+
+TEST(BiomePack, RoundTripsEveryVersion) {
+  for (uint32_t version = 1; version <= 4; ++version) {
+    const BiomePackInput input = sample_biome_pack(version, 4);
+    const ReadBack back = read_pack(write_biome_pack(input), 4);
+    EXPECT_EQ(back.info.version.version, version);
+    EXPECT_EQ(back.info.palette.middle, input.palette.middle);
+    EXPECT_EQ(back.info.palette.light_base, input.palette.light_base);
+    ASSERT_EQ(back.models.size(), input.models.size());
+    std::vector<uint64_t> roster;
+    for (size_t m = 0; m < input.models.size(); ++m) {
+      const BiomeModelData& got = back.models[m];
+      const BiomeModelInput& want = input.models[m];
+      EXPECT_EQ(got.kind, want.kind);
+      EXPECT_EQ(got.depth, want.depth);
+      EXPECT_EQ(got.length, want.length);
+      EXPECT_EQ(got.height, want.height);
+      ASSERT_EQ(got.vertices.size(), want.vertices.size() * 24);
+      EXPECT_EQ(std::memcmp(got.vertices.data(), want.vertices.data(), got.vertices.size()), 0);
+      ASSERT_EQ(got.indices.size(), want.indices.size() * 4);
+      EXPECT_EQ(std::memcmp(got.indices.data(), want.indices.data(), got.indices.size()), 0);
+      const EncodedTexture e = encode_texture(want.texture);
+      InputStream in = stream_of(e.payload);
+      EXPECT_EQ(got.texture.bytes,
+                decode_texture(in, e.width, e.height, e.mip_count, e.format, uint32_t(e.payload.size())));
+      if (!is_scenery_kind(want.kind)) roster.push_back(m);
+    }
+    EXPECT_EQ(back.info.roster, roster);
+  }
+}
+
+TEST(BiomePack, ExpectedRosterSizes) {
+  const size_t table[6][4] = {{2, 4, 4, 4}, {2, 4, 4, 4}, {3, 5, 5, 5}, {2, 4, 4, 4}, {3, 5, 6, 6}, {2, 4, 4, 4}};
+  for (int h = 0; h < 6; ++h)
+    for (uint32_t v = 1; v <= 4; ++v) EXPECT_EQ(expected_roster_size(h, BiomeVersion{v}), table[h][v - 1]) << h << v;
+}
+
+TEST(BiomePack, RosterMustMatchTheHabitat) {
+  for (uint32_t version = 1; version <= 4; ++version) {
+    for (int habitat = 0; habitat < 6; ++habitat) {
+      const BiomePackInput input = sample_biome_pack(version, habitat);
+      EXPECT_EQ(pack_error(write_biome_pack(input), habitat), "") << version << " " << habitat;
+      BiomePackInput fewer = input;
+      fewer.models.pop_back();
+      EXPECT_EQ(pack_error(write_biome_pack(fewer), habitat), "Incomplete habitat animal roster");
+      BiomePackInput more = input;
+      more.models.push_back(input.models.back());
+      EXPECT_EQ(pack_error(write_biome_pack(more), habitat), "Incomplete habitat animal roster");
+    }
+  }
+}
+
+// Field offsets within the first model record of a sample pack.
+constexpr size_t model_start = 48;
+size_t image_header(const std::vector<uint8_t>& bytes, uint32_t version) {
+  // The first model has 4 vertices and 6 indices.
+  if (version != 4) return model_start + 24 + 4 * 24 + 6 * 4;
+  size_t at = model_start + 24;
+  for (int lane = 0; lane < 6 + 3; ++lane) at += (bytes[at] == 4 ? 2 : 1) + 4 * (lane < 6 ? 4 : 2);
+  return at;
+}
+
+TEST(BiomePack, AcceptsAndRejects) {
+  struct Case {
+    const char* name;
+    uint32_t version;
+    std::function<void(std::vector<uint8_t>&)> change;
+    const char* error;
+  } cases[] = {
+      {"valid", 4, [](auto&) {}, ""},
+      {"magic TDB5", 4, [](auto& b) { b[3] = '5'; }, "Invalid biome pack"},
+      {"magic TDB0", 4, [](auto& b) { b[3] = '0'; }, "Invalid biome pack"},
+      {"magic TDA4", 4, [](auto& b) { b[2] = 'A'; }, "Invalid biome pack"},
+      {"0 models", 4, [](auto& b) { put_u32(b, 4, 0); }, "Invalid biome pack"},
+      {"33 models", 4, [](auto& b) { put_u32(b, 4, 33); }, "Invalid biome pack"},
+      {"kind 13 in TDB1", 1, [](auto& b) { put_u32(b, model_start, 13); }, "Invalid biome mesh"},
+      {"kind 12 in TDB1", 1, [](auto& b) { put_u32(b, model_start, 12); }, ""},
+      {"kind 17 in TDB2", 2, [](auto& b) { put_u32(b, model_start, 17); }, "Invalid biome mesh"},
+      {"kind 20 in TDB4", 4, [](auto& b) { put_u32(b, model_start, 20); }, "Invalid biome mesh"},
+      {"2 vertices", 1, [](auto& b) { put_u32(b, model_start + 16, 2); }, "Invalid biome mesh"},
+      {"65536 vertices", 1, [](auto& b) { put_u32(b, model_start + 16, 65536); }, "Invalid biome mesh"},
+      {"7 indices", 1, [](auto& b) { put_u32(b, model_start + 20, 7); }, "Invalid biome mesh"},
+      {"400002 indices", 1, [](auto& b) { put_u32(b, model_start + 20, 400'002); }, "Invalid biome mesh"},
+      {"width 0", 1, [](auto& b) { put_u32(b, image_header(b, 1), 0); }, "Invalid biome material"},
+      {"width 2049", 1, [](auto& b) { put_u32(b, image_header(b, 1), 2049); }, "Invalid biome material"},
+      {"height 2049", 4, [](auto& b) { put_u32(b, image_header(b, 4) + 4, 2049); }, "Invalid biome material"},
+      {"13 mips", 4, [](auto& b) { put_u32(b, image_header(b, 4) + 8, 13); }, "Invalid biome material"},
+      {"0 mips", 4, [](auto& b) { put_u32(b, image_header(b, 4) + 8, 0); }, "Invalid biome material"},
+      {"encoding 7", 4, [](auto& b) { put_u32(b, image_header(b, 4) + 12, 7); }, "Invalid aquarium texture size"},
+      {"bad lane mode", 4, [](auto& b) { b[model_start + 24] = 9; }, "Invalid mesh lane"},
+      {"trailing bytes", 4, [](auto& b) { b.insert(b.end(), 64, 1); }, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = write_biome_pack(sample_biome_pack(c.version, 0));
+    c.change(bytes);
+    EXPECT_EQ(pack_error(bytes, 0), c.error) << c.name;
+  }
+}
+
+TEST(BiomePack, KindThirteenIsAnAnimalFromTdb2) {
+  BiomePackInput input = sample_biome_pack(2, 0);
+  input.models[1].kind = 13;
+  const ReadBack back = read_pack(write_biome_pack(input), 0);
+  EXPECT_EQ(back.info.roster.front(), 1u);
+  input.version = 1;
+  input.models.resize(3);
+  EXPECT_EQ(pack_error(write_biome_pack(input), 0), "Invalid biome mesh");
+}
+
+TEST(BiomePack, MeshAndImageLimits) {
+  struct Case {
+    uint32_t vertices, indices, width, height, mips;
+    const char* error;
+  } cases[] = {
+      {4, 6, 2, 2, 1, ""},         {3, 0, 1, 1, 1, ""},          {65535, 3, 1, 1, 1, ""},
+      {4, 400'000 - 400'000 % 3, 1, 1, 1, ""}, {4, 6, 2048, 2048, 12, ""}, {4, 6, 2048, 1, 12, ""},
+  };
+  for (const Case& c : cases) {
+    BiomePackInput input = sample_biome_pack(4, 0);
+    BiomeModelInput& model = input.models[0];
+    model.vertices.resize(c.vertices);
+    model.indices.assign(c.indices, 0);
+    std::vector<EncodedTexture> textures;
+    for (const BiomeModelInput& m : input.models) textures.push_back(encode_texture(m.texture));
+    // A plain BC3 chain of zeros stands in for a large image.
+    textures[0] = {c.width, c.height, c.mips, 1,
+                   std::vector<uint8_t>(bc3_chain_size(c.width, c.height, c.mips), 0)};
+    EXPECT_EQ(pack_error(write_biome_pack(input, textures), 0), c.error)
+        << c.vertices << " vertices, " << c.indices << " indices, " << c.width << "x" << c.height;
+  }
+}
+
+TEST(BiomePack, EveryTruncationIsIncomplete) {
+  for (uint32_t version : {4u, 1u}) {
+    const std::vector<uint8_t> bytes = write_biome_pack(sample_biome_pack(version, 2));
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+      const std::string error = pack_error(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut)), 2);
+      // A lane-coded pack cut just before a lane's mode byte reads no mode.
+      EXPECT_TRUE(starts_with(error, "Incomplete ") || (version == 4 && error == "Invalid mesh lane"))
+          << "cut at " << cut << ": " << error;
+    }
+  }
+}
+
+TEST(BiomePack, ShortHeaderIsIncompleteBeforeTheMagicIsJudged) {
+  EXPECT_EQ(pack_error({'X', 'X', 'X', 'X', 1, 0}, 0), "Incomplete biome asset");
+  EXPECT_EQ(pack_error({}, 0), "Incomplete biome asset");
+  InputStream missing = InputStream::open_file("/nonexistent/G.tdb");
+  EXPECT_EQ(error_text([&] { read_biome_pack(missing, 0, {}); }), "Incomplete biome asset");
+}
+
+TEST(BiomePack, FileNames) {
+  const char* names[] = {"G.tdb", "H.tdb", "I.tdb", "J.tdb", "K.tdb", "L.tdb"};
+  for (int h = 0; h < 6; ++h) EXPECT_STREQ(biome_file_name(h), names[h]);
+}
+
+}  // namespace
+}  // namespace tidemere

@@ -1,0 +1,290 @@
+// The generated aquarium pack: read back by the program's own reader,
+// textures where the renderer binds them, fish and reef geometry the way
+// the skinning, sway and avoidance expect it, and identical bytes each run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "life/fish_school.h"
+#include "render/asset_pack.h"
+#include "tools/asset_gen/aquarium_content.h"
+#include "tools/asset_gen/caustics.h"
+#include "tools/asset_gen/floor_tile.h"
+#include "tools/asset_gen/pack_output.h"
+#include "tools/asset_gen/reef_layouts.h"
+
+namespace tidemere::asset_gen {
+namespace {
+
+class AquariumAssets : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    content_ = new AquariumContent(build_aquarium_content());
+    pack_ = new std::vector<uint8_t>(write_aquarium_pack(*content_));
+  }
+  static void TearDownTestSuite() {
+    delete content_;
+    delete pack_;
+  }
+  static const ContentTexture& texture(uint32_t i) { return content_->textures.at(i); }
+  static AquariumContent* content_;
+  static std::vector<uint8_t>* pack_;
+};
+AquariumContent* AquariumAssets::content_ = nullptr;
+std::vector<uint8_t>* AquariumAssets::pack_ = nullptr;
+
+TEST_F(AquariumAssets, BuiltFileEqualsAFreshGeneration) {
+  std::ifstream file(std::string(TIDEMERE_BIN_DIR) + "/assets/aquarium/aquarium.tdp", std::ios::binary);
+  ASSERT_TRUE(file.good());
+  const std::vector<uint8_t> built((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(built == *pack_) << "sizes " << built.size() << " and " << pack_->size();
+}
+
+TEST_F(AquariumAssets, ProgramReaderAcceptsThePack) {
+  InputStream in = InputStream::from_memory(pack_->data(), pack_->size());
+  uint32_t textures = 0;
+  size_t vertex_bytes = 0, index_bytes = 0;
+  AssetPackSinks sinks;
+  sinks.texture = [&](uint32_t index, DecodedTexture& t) {
+    ASSERT_LT(index, content_->textures.size());
+    EXPECT_EQ(t.width, static_cast<uint32_t>(texture(index).image.width));
+    EXPECT_EQ(t.height, static_cast<uint32_t>(texture(index).image.height));
+    EXPECT_EQ(t.mip_count, full_mip_count(texture(index).image.width, texture(index).image.height));
+    ++textures;
+  };
+  sinks.vertices = [&](std::vector<uint8_t>& v) { vertex_bytes = v.size(); };
+  sinks.indices = [&](std::vector<uint8_t>& v) { index_bytes = v.size(); };
+  const AssetPackTables tables = read_asset_pack(in, sinks);
+  EXPECT_EQ(tables.header.version.version, 16u);
+  EXPECT_EQ(textures, content_->textures.size());
+  EXPECT_EQ(tables.batches.size(), content_->batches.size());
+  size_t vertices = 0, indices = 0;
+  for (const ContentBatch& b : content_->batches) {
+    vertices += b.mesh.vertices.size();
+    indices += b.mesh.indices.size();
+  }
+  EXPECT_EQ(vertex_bytes, vertices * 36);
+  EXPECT_EQ(index_bytes, indices * 4);
+  for (int l = 0; l < reef_layout_count; ++l)
+    EXPECT_EQ(tables.layouts[l].modules.size(), content_->layouts[l].modules.size());
+}
+
+TEST_F(AquariumAssets, RolesResolveToTheTexturesMeantForThem) {
+  InputStream in = InputStream::from_memory(pack_->data(), pack_->size());
+  const AssetPackTables tables = read_asset_pack(in, {});
+  const PackTextureRoles roles =
+      resolve_texture_roles(tables.header.version, tables.header.texture_count, tables.batches);
+  const struct {
+    uint32_t number;
+    const char* name;
+  } cases[] = {
+      {roles.column_map, "column"},          {roles.ripple_map, "ripple"},
+      {roles.grain_map, "grain"},            {roles.caustic_map, "caustic"},
+      {roles.stone_map, "stone"},            {roles.detail_map, "detail"},
+      {roles.grain_response, "grain_response"}, {roles.night_ripples, "night_ripples"},
+      {roles.sand_plate, "sand_plate"},      {roles.sand_relief, "sand_relief"},
+      {roles.bed_irradiance, "bed_irradiance"}, {roles.tissue_map, "batch8_kind23_pigment"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(texture(c.number).name, c.name);
+  EXPECT_EQ(texture(roles.bed_irradiance).image.width, 1024);
+  EXPECT_EQ(texture(roles.bed_irradiance).image.height, 1024);
+}
+
+TEST_F(AquariumAssets, IrradianceCellBordersRepeatTheirOwnFrame) {
+  const Image& atlas = texture(static_cast<uint32_t>(content_->textures.size() - 7)).image;
+  for (int frame : {0, 9, 36, 63}) {
+    const int ox = (frame % 8) * 128 + 4, oy = (frame / 8) * 128 + 4;
+    for (int i = 0; i < 120; i += 7) {
+      for (int b = 1; b <= 4; ++b) {
+        // Left border copies the right edge of the content, top the bottom.
+        EXPECT_EQ(atlas.get(ox - b, oy + i).x, atlas.get(ox + 120 - b, oy + i).x) << frame;
+        EXPECT_EQ(atlas.get(ox + i, oy - b).y, atlas.get(ox + i, oy + 120 - b).y) << frame;
+        EXPECT_EQ(atlas.get(ox + 119 + b, oy + i).x, atlas.get(ox + b - 1, oy + i).x) << frame;
+      }
+    }
+  }
+}
+
+TEST(Caustics, FieldTilesAndLoops) {
+  const CausticWaves waves{2.4f, 1.6f, 2.6f, 5.2f, 7, 0.34f, 4242};
+  const CausticField start = caustic_field(waves, 24, 16, 0.0f, 2);
+  const CausticField loop = caustic_field(waves, 24, 16, 1.0f, 2);
+  const CausticField half = caustic_field(waves, 24, 16, 0.5f, 2);
+  double mean = 0, change = 0;
+  for (size_t i = 0; i < start.density.size(); ++i) {
+    EXPECT_NEAR(start.density[i], loop.density[i], 1e-3f) << i;
+    mean += start.density[i];
+    change += std::fabs(start.density[i] - half.density[i]);
+  }
+  // Light is moved, never made: the mean irradiance stays 1.
+  EXPECT_NEAR(mean / static_cast<double>(start.density.size()), 1.0, 1e-4);
+  EXPECT_GT(change / static_cast<double>(start.density.size()), 0.05);
+}
+
+TEST(Caustics, IrradianceEncoding) {
+  const struct {
+    float change, stored;
+  } cases[] = {{0, 128.0f / 255}, {1, 243.0f / 255}, {-1, 13.0f / 255}, {5, (128 + 115 * 1.1f) / 255}};
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(encode_irradiance(c.change), c.stored) << c.change;
+}
+
+TEST_F(AquariumAssets, EveryFishKindHasBodyEyesAndFins) {
+  for (uint32_t kind : {1u, 30u, 31u, 32u, 33u, 34u}) {
+    int bodies = 0, eyes = 0, fins = 0;
+    for (const ContentBatch& b : content_->batches) {
+      if (b.kind != kind) continue;
+      const auto box = mesh_bounds(b.mesh);
+      float swing = 0;
+      for (const MeshVertex& v : b.mesh.vertices) swing = std::max(swing, v.motion.z);
+      if (b.blended) {
+        ++fins;
+        EXPECT_GE(b.blended, 1u);
+        EXPECT_LE(b.blended, 3u);
+        EXPECT_GT(b.material[3], 0.5f);
+        EXPECT_LE(box[0].x, -0.15f) << kind;  // the tail fin, bent by the last joint alone
+        EXPECT_FLOAT_EQ(swing, 1.0f) << kind;  // paired fins marked for the swing
+      } else if (b.material[0] < 0.01f) {
+        ++eyes;
+        EXPECT_GE(box[0].x, 0.038f) << kind;  // eyes sit in the rigid head
+        EXPECT_EQ(swing, 0.0f);
+      } else {
+        ++bodies;
+        EXPECT_GE(box[1].x, 0.08f) << kind;
+        EXPECT_NEAR(box[0].x, -0.12f, 0.003f) << kind;
+        EXPECT_EQ(swing, 0.0f) << kind;  // no body vertex may swing like a fin
+      }
+    }
+    EXPECT_EQ(bodies, 1) << kind;
+    EXPECT_EQ(eyes, 1) << kind;
+    EXPECT_EQ(fins, 1) << kind;
+  }
+}
+
+TEST_F(AquariumAssets, TrianglesFaceTheirNormals) {
+  // Blended batches are drawn with back faces culled, so the winding must
+  // agree with the normals the shading uses.
+  for (size_t b = 0; b < content_->batches.size(); ++b) {
+    const Mesh& m = content_->batches[b].mesh;
+    ASSERT_FALSE(m.indices.empty()) << b;
+    ASSERT_EQ(m.indices.size() % 3, 0u);
+    size_t agree = 0, counted = 0;
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+      ASSERT_LT(m.indices[t + 2], m.vertices.size());
+      const MeshVertex &a = m.vertices[m.indices[t]], &c1 = m.vertices[m.indices[t + 1]], &c2 = m.vertices[m.indices[t + 2]];
+      const Vec3 n = cross(c1.position - a.position, c2.position - a.position);
+      if (length(n) < 1e-10f) continue;
+      ++counted;
+      agree += dot(n, a.normal + c1.normal + c2.normal) > 0;
+    }
+    EXPECT_GT(static_cast<double>(agree), 0.98 * static_cast<double>(counted)) << "batch " << b;
+  }
+}
+
+TEST_F(AquariumAssets, LayoutsAreDistinctAndTheirBoxesHoldTheGeometry) {
+  std::set<std::vector<float>> seen;
+  for (int l = 0; l < reef_layout_count; ++l) {
+    const ReefLayout& layout = content_->layouts[l];
+    ASSERT_GE(layout.modules.size(), 1u);
+    ASSERT_LE(layout.modules.size(), 256u);
+    std::vector<float> signature;
+    for (const ReefModule& m : layout.modules) {
+      ASSERT_LT(m.batch, content_->batches.size());
+      const uint32_t kind = content_->batches[m.batch].kind;
+      EXPECT_TRUE(kind >= 10 && kind <= 23) << l;
+      Mat4 model;
+      model.m = m.model;
+      const auto box = transformed_bounds(content_->batches[m.batch].mesh, model);
+      EXPECT_EQ(m.box_min[0], box[0].x);
+      EXPECT_EQ(m.box_max[1], box[1].y);
+      EXPECT_EQ(m.box_max[2], box[1].z);
+      EXPECT_GE(m.box_min[1], -1e-6f) << l;  // nothing reaches below the sand plane
+      signature.insert(signature.end(), {static_cast<float>(m.batch), m.model[12], m.model[14]});
+    }
+    EXPECT_TRUE(seen.insert(signature).second) << "layout " << l << " repeats another";
+  }
+}
+
+TEST_F(AquariumAssets, FishFindRoomToStartAndAnemonesToInspect) {
+  const float margin = 0.13f * 0.66f;
+  for (int l = 0; l < reef_layout_count; ++l) {
+    const ReefLayout& layout = content_->layouts[l];
+    // The first fish always starts here.
+    EXPECT_TRUE(is_free_point(layout, {0.095f, 0.365f, 0.202f}, margin)) << l;
+    int spots = 0;
+    for (const ReefModule& m : layout.modules) {
+      if (m.batch != batch_anemone) continue;
+      const tidemere::Vec3 spot{0.5f * (m.box_min[0] + m.box_max[0]), m.box_max[1] + 0.038f, m.box_max[2] + 0.055f};
+      spots += std::fabs(spot.x) <= 0.56f && spot.y <= 0.53f && is_free_point(layout, spot, margin);
+    }
+    EXPECT_GE(spots, 1) << "layout " << l << " has no anemone a fish can reach";
+  }
+}
+
+TEST_F(AquariumAssets, FloorShadowFallsOnlyWhereModulesStand) {
+  for (int l = 0; l < reef_layout_count; ++l) {
+    const ReefLayout& layout = content_->layouts[l];
+    const Image& shadow = texture(layout.shadow_texture).image;
+    auto at = [&](float x, float z) {
+      const int tx = static_cast<int>((x - floor_x0) / (floor_x1 - floor_x0) * static_cast<float>(shadow.width));
+      const int ty = static_cast<int>((z - floor_z0) / (floor_z1 - floor_z0) * static_cast<float>(shadow.height));
+      return shadow.get(tx, ty).x;
+    };
+    EXPECT_FLOAT_EQ(at(1.15f, 0.6f), 1.0f) << l;
+    EXPECT_FLOAT_EQ(at(-1.15f, -0.9f), 1.0f) << l;
+    for (const ReefModule& m : layout.modules) {
+      if (m.batch != batch_rock || m.box_min[1] > 0.01f) continue;
+      // Just beside the rock's foot, away from the light.
+      const float x = 0.5f * (m.box_min[0] + m.box_max[0]), z = 0.5f * (m.box_min[2] + m.box_max[2]);
+      EXPECT_LT(at(x, z), 0.3f) << l;
+    }
+  }
+}
+
+TEST(FloorTile, TurnedNeighboursMeetWithoutASeam) {
+  const float s = floor_tile_size;
+  const struct {
+    float x, z;
+  } cases[] = {{0, 0}, {0.07f, 0.21f}, {0.3f, 0.11f}, {0.15f, 0.15f}, {0.01f, 0.299f}};
+  for (const auto& c : cases) {
+    EXPECT_NEAR(floor_tile_height(c.x, c.z), floor_tile_height(s - c.x, s - c.z), 1e-6f) << c.x << " " << c.z;
+    EXPECT_NEAR(floor_tile_height(0, c.z), floor_tile_height(s, c.z), 1e-6f) << c.z;
+    EXPECT_NEAR(floor_tile_height(c.x, 0), floor_tile_height(c.x, s), 1e-6f) << c.x;
+  }
+  const auto box = mesh_bounds(build_floor_tile());
+  EXPECT_FLOAT_EQ(box[0].x, 0);
+  EXPECT_FLOAT_EQ(box[1].x, s);
+  EXPECT_FLOAT_EQ(box[0].z, 0);
+  EXPECT_FLOAT_EQ(box[1].z, s);
+  EXPECT_GT(box[0].y, 0.0071f);  // above the highest sand ripple of the water pass
+}
+
+TEST(PackVertex, FieldsLandAtTheirOffsets) {
+  MeshVertex v;
+  v.position = {1.5f, -2, 0.25f};
+  v.normal = {0, -1, 0};
+  v.tangent = {1, 0, 0, -1};
+  v.uv = {0.5f, 2};
+  v.colour = {1, 0, 0.5f, 2};
+  v.motion = {0, 0.2f, 1, -1};
+  uint8_t bytes[36];
+  pack_vertex(v, bytes);
+  float f[3], uv[2];
+  std::memcpy(f, bytes, 12);
+  std::memcpy(uv, bytes + 20, 8);
+  EXPECT_EQ(f[0], 1.5f);
+  EXPECT_EQ(f[1], -2.0f);
+  EXPECT_EQ(uv[1], 2.0f);
+  const struct {
+    int offset;
+    uint8_t value;
+  } cases[] = {{12, 0},   {13, 0x81}, {15, 0},   {16, 127}, {19, 0x81}, {28, 255},
+               {29, 0},   {30, 128},  {31, 255}, {33, 51},  {34, 255},  {35, 0}};
+  for (const auto& c : cases) EXPECT_EQ(bytes[c.offset], c.value) << "offset " << c.offset;
+}
+
+}  // namespace
+}  // namespace tidemere::asset_gen

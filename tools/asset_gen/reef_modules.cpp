@@ -1,0 +1,407 @@
+#include "tools/asset_gen/reef_modules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/asset_gen/noise.h"
+#include "tools/asset_gen/reef_shapes.h"
+
+namespace tidemere::asset_gen {
+
+namespace {
+
+// Colour variation from solid noise, so neighbouring parts differ a little.
+float tone_at(Vec3 p, uint32_t seed, float freq = 14.0f) {
+  return 0.88f + 0.12f * fbm3(p.x * freq, p.y * freq, p.z * freq, seed, 3);
+}
+
+VertexStyle swaying(float weight, float phase, uint32_t seed, float exponent = 1.0f) {
+  return [=](MeshVertex& v, float along) {
+    const float t = tone_at(v.position, seed);
+    v.colour = {t, t, t, 1};
+    v.motion = {cell_random(static_cast<int>(v.position.x * 1e4f), static_cast<int>(v.position.z * 1e4f), 0, seed),
+                along, weight * std::pow(along, exponent), phase};
+  };
+}
+
+VertexStyle still(uint32_t seed) { return swaying(0, 0, seed); }
+
+void finish(Mesh& m) { compute_tangents(m); }
+
+Mesh brain_coral() {
+  Mesh m;
+  auto disp = [](Vec3 d) {
+    // Meandering ridges: the absolute value of warped noise folds it into valleys.
+    const float w = fbm3(d.x * 2, d.y * 2, d.z * 2, 1011, 2) * 1.5f;
+    const float ridge = std::fabs(std::sin((d.x * 9 + w * 3) * 1.7f + std::cos(d.z * 8 + w * 2) * 2.2f));
+    return 0.05f * (1.0f - ridge) + 0.03f * fbm3(d.x * 3, d.y * 3, d.z * 3, 1012, 3) - 0.03f;
+  };
+  add_blob(m, {0, 0.012f, 0}, {0.095f, 0.07f, 0.088f}, 40, 64, disp, 0.0f, still(1013));
+  finish(m);
+  return m;
+}
+
+Mesh table_coral() {
+  Mesh m;
+  Rng rng(1101);
+  // The stem.
+  add_tube(m, bent_path({0, 0, 0}, {0.05f, 1, 0}, 0.1f, 6, {1, 0, 0}, 0.2f), {0.03f, 0.024f, 0.02f, 0.019f, 0.02f, 0.024f},
+           10, 1, 6, still(1102));
+  // The plate: rings of a slightly cupped disc, lobed rim, top and bottom.
+  constexpr int rings = 14, segs = 72;
+  const float plate_y = 0.1f;
+  for (int face = 0; face < 2; ++face) {
+    const uint32_t first = static_cast<uint32_t>(m.vertices.size());
+    const size_t first_index = m.indices.size();
+    for (int r = 0; r <= rings; ++r) {
+      for (int k = 0; k <= segs; ++k) {
+        const float a = two_pi * static_cast<float>(k) / segs;
+        const float lobes = 1.0f + 0.08f * std::sin(a * 5 + 0.7f) + 0.05f * std::sin(a * 11 + 2.1f);
+        const float rad = 0.16f * lobes * static_cast<float>(r) / rings;
+        const float rr = rad / 0.16f;
+        MeshVertex v;
+        v.position = {0.01f + rad * std::cos(a), plate_y + 0.03f * rr * rr - (face ? 0.008f : 0.0f) * (1 - rr * 0.6f),
+                      rad * std::sin(a) * 0.9f};
+        v.normal = {0, face ? -1.0f : 1.0f, 0};
+        v.uv = {v.position.x * 5, v.position.z * 5};
+        still(1103)(v, rr);
+        v.motion.z = 0.12f * rr;  // the rim breathes a little in the current
+        m.add(v);
+      }
+    }
+    grid_triangles(m, first, rings, segs);
+    orient_to_normals(m, first_index);
+  }
+  (void)rng;
+  compute_normals(m, false);
+  finish(m);
+  return m;
+}
+
+void branch_tree(Mesh& m, Rng& rng, Vec3 base, Vec3 dir, float len, float radius, int depth, float spread,
+                 float sway, uint32_t seed, bool staghorn) {
+  const int points = 6;
+  Vec3 bend = normalize(Vec3{rng.range(-1, 1), staghorn ? 0.3f : 1.0f, rng.range(-1, 1)});
+  auto path = bent_path(base, dir, len, points, bend, staghorn ? 1.5f : 2.5f);
+  std::vector<float> radii;
+  for (int i = 0; i < points; ++i) radii.push_back(radius * (1.0f - 0.35f * static_cast<float>(i) / (points - 1)));
+  const float base_weight = sway * (1.0f - static_cast<float>(depth) * 0.25f);
+  const float phase = rng.uniform();
+  add_tube(m, path, radii, depth > 1 ? 8 : 6, 1, 12,
+           [&](MeshVertex& v, float along) {
+             swaying(0, phase, seed)(v, along);
+             v.motion.z = saturate(0.05f + (1 - base_weight) * 0 + sway * (0.3f + 0.7f * along) * (1.0f / (1 + depth)));
+             v.colour.w = 1.0f;
+           });
+  if (depth <= 0) return;
+  const int children = staghorn ? 2 : 3;
+  for (int c = 0; c < children; ++c) {
+    const float at = staghorn ? rng.range(0.55f, 0.9f) : rng.range(0.45f, 0.95f);
+    const int idx = std::min(points - 1, static_cast<int>(at * (points - 1)));
+    const Vec3 d = normalize(path[std::min(points - 1, idx + 1)] - path[idx]);
+    Vec3 side = normalize(cross(d, {rng.range(-1, 1), rng.range(-0.3f, 0.3f), rng.range(-1, 1)}));
+    const Vec3 nd = normalize(d + side * spread + Vec3{0, staghorn ? 0.2f : 0.5f, 0});
+    branch_tree(m, rng, path[idx], nd, len * rng.range(0.6f, 0.8f), radii[idx] * 0.8f, depth - 1, spread, sway, seed,
+                staghorn);
+  }
+}
+
+Mesh branching_coral() {
+  Mesh m;
+  Rng rng(1201);
+  for (int i = 0; i < 7; ++i) {
+    const float a = two_pi * static_cast<float>(i) / 7 + rng.range(-0.3f, 0.3f);
+    const float r = i == 0 ? 0 : 0.03f;
+    branch_tree(m, rng, {r * std::cos(a), 0, r * std::sin(a)}, {std::cos(a) * 0.5f, 1, std::sin(a) * 0.5f}, 0.06f,
+                0.0085f, 2, 0.7f, 0.15f, 1202, false);
+  }
+  compute_normals(m, false);
+  finish(m);
+  return m;
+}
+
+Mesh staghorn_coral() {
+  Mesh m;
+  Rng rng(1301);
+  for (int i = 0; i < 5; ++i) {
+    const float a = two_pi * static_cast<float>(i) / 5 + rng.range(-0.4f, 0.4f);
+    branch_tree(m, rng, {0.012f * std::cos(a), 0, 0.012f * std::sin(a)}, {std::cos(a), 0.9f, std::sin(a)}, 0.11f,
+                0.011f, 2, 0.55f, 0.12f, 1302, true);
+  }
+  compute_normals(m, false);
+  finish(m);
+  return m;
+}
+
+Mesh sea_fan() {
+  Mesh m;
+  // A fan-shaped sheet in the x-y plane; the lattice holes are cut by the
+  // alpha of its pigment map.
+  constexpr int rings = 16, segs = 40;
+  const uint32_t first = static_cast<uint32_t>(m.vertices.size());
+  for (int r = 0; r <= rings; ++r) {
+    const float rr = static_cast<float>(r) / rings;
+    for (int k = 0; k <= segs; ++k) {
+      const float a = pi * (0.12f + 0.76f * static_cast<float>(k) / segs);
+      const float rim = 0.23f * (1.0f + 0.06f * std::sin(a * 7 + 1.3f));
+      const float rad = rim * rr;
+      MeshVertex v;
+      v.position = {rad * std::cos(a), 0.012f + rad * std::sin(a) * 1.05f,
+                    0.018f * std::sin(rr * 3.1f + a * 2.0f) * rr};
+      v.normal = {0, 0, 1};
+      v.uv = {v.position.x * 2.2f + 0.5f, 1.0f - v.position.y * 2.2f};
+      swaying(0.55f, 0.13f, 1401, 1.2f)(v, rr);
+      m.add(v);
+    }
+  }
+  grid_triangles(m, first, rings, segs);
+  compute_normals(m, false);
+  // A short trunk.
+  add_tube(m, bent_path({0, 0, 0}, {0, 1, 0}, 0.03f, 4, {0, 0, 1}, 0), {0.01f, 0.008f, 0.007f, 0.006f}, 8, 1, 4,
+           still(1402));
+  finish(m);
+  return m;
+}
+
+Mesh pillar_coral() {
+  Mesh m;
+  Rng rng(1501);
+  for (int i = 0; i < 8; ++i) {
+    const float a = rng.range(0, two_pi), r = i == 0 ? 0 : rng.range(0.02f, 0.06f);
+    const float h = rng.range(0.08f, 0.19f);
+    const float rad = rng.range(0.011f, 0.017f);
+    auto path = bent_path({r * std::cos(a), 0, r * std::sin(a)}, {rng.range(-0.15f, 0.15f), 1, rng.range(-0.15f, 0.15f)},
+                          h, 7, {1, 0, 0}, rng.range(-0.4f, 0.4f));
+    std::vector<float> radii;
+    for (int p = 0; p < 7; ++p) radii.push_back(rad * (1.15f - 0.2f * static_cast<float>(p) / 6));
+    add_tube(m, path, radii, 12, 2, 10, [&](MeshVertex& v, float along) {
+      swaying(0.05f, 0, 1502)(v, along);
+      v.colour.w = 0.55f + 0.45f * (1 - along);  // the polyp fuzz breathes
+    });
+  }
+  compute_normals(m, false);
+  finish(m);
+  return m;
+}
+
+Mesh cup_coral() {
+  Mesh m;
+  Rng rng(1601);
+  for (int i = 0; i < 11; ++i) {
+    const float a = rng.range(0, two_pi), r = rng.range(0, 0.05f);
+    const Vec3 base{r * std::cos(a), 0, r * std::sin(a)};
+    const float h = rng.range(0.02f, 0.05f), rad = rng.range(0.008f, 0.013f);
+    const Vec3 dir{std::cos(a) * r * 6, 1, std::sin(a) * r * 6};
+    auto path = bent_path(base, dir, h, 5, {0, 1, 0}, 0.5f);
+    add_tube(m, path, {rad * 0.8f, rad * 0.85f, rad * 0.9f, rad, rad * 1.15f}, 12, 1, 8, [&](MeshVertex& v, float along) {
+      still(1602)(v, along);
+      // Tips are the cup with its polyp: bright and pulsing.
+      v.colour = v.colour.w > 0 ? Vec4{1, 1, 1, along > 0.95f ? 0.35f : 1.0f} : v.colour;
+      v.motion.z = 0.04f * along;
+    });
+  }
+  compute_normals(m, false);
+  finish(m);
+  return m;
+}
+
+Mesh rock() {
+  Mesh m;
+  auto disp = [](Vec3 d) {
+    float n = fbm3(d.x * 1.6f, d.y * 1.6f, d.z * 1.6f, 1701, 5) * 0.32f;
+    // A few flat facets, as on broken limestone.
+    n = std::floor(n * 9.0f) / 9.0f * 0.4f + n * 0.6f;
+    return n;
+  };
+  add_blob(m, {0, 0.035f, 0}, {0.15f, 0.1f, 0.12f}, 36, 56, disp, 0.0f, still(1702));
+  finish(m);
+  return m;
+}
+
+Mesh rubble() {
+  Mesh m;
+  Rng rng(1801);
+  for (int i = 0; i < 14; ++i) {
+    const float a = rng.range(0, two_pi), r = std::sqrt(rng.uniform()) * 0.13f;
+    const Vec3 c{r * std::cos(a), 0, r * std::sin(a) * 0.8f};
+    const float s = rng.range(0.012f, 0.035f);
+    const uint32_t seed = 1802 + static_cast<uint32_t>(i);
+    add_blob(m, c + Vec3{0, s * 0.3f, 0}, {s * rng.range(0.9f, 1.5f), s * 0.7f, s}, 10, 14,
+             [seed](Vec3 d) { return fbm3(d.x * 2, d.y * 2, d.z * 2, seed, 3) * 0.3f; }, 0.0f, still(seed));
+  }
+  finish(m);
+  return m;
+}
+
+Mesh sea_grass() {
+  Mesh m;
+  Rng rng(1901);
+  for (int i = 0; i < 42; ++i) {
+    const float a = rng.range(0, two_pi), r = std::sqrt(rng.uniform()) * 0.12f;
+    const Vec3 base{r * std::cos(a), 0, r * std::sin(a) * 0.8f};
+    const float h = rng.range(0.07f, 0.16f);
+    const Vec3 lean{rng.range(-0.25f, 0.25f), 1, rng.range(-0.25f, 0.25f)};
+    auto path = bent_path(base, lean, h, 8, normalize({lean.x, 0, lean.z}), rng.range(1, 4));
+    std::vector<float> w;
+    for (int p = 0; p < 8; ++p) w.push_back(0.007f * (1.0f - 0.6f * std::pow(static_cast<float>(p) / 7, 3.0f)));
+    const float phase = rng.uniform();
+    const float u0 = static_cast<float>(rng.below(4)) * 0.25f;
+    add_ribbon(m, path, w, {std::cos(a + 1.2f), 0, std::sin(a + 1.2f)}, u0, u0 + 0.22f,
+               swaying(1.0f, phase, 1902, 1.3f));
+  }
+  finish(m);
+  return m;
+}
+
+Mesh anemone() {
+  Mesh m;
+  // Column and oral disc.
+  add_blob(m, {0, 0.02f, 0}, {0.05f, 0.028f, 0.05f}, 12, 28,
+           [](Vec3 d) { return 0.15f * d.y * d.y - 0.05f; }, 0.0f, [](MeshVertex& v, float along) {
+             v.colour = {0.8f, 0.7f, 0.75f, 1};
+             v.motion = {0, along, 0.1f * along, 0.3f};
+           });
+  Rng rng(2001);
+  // Tentacles in rings over the disc, pulsing toward their tips.
+  for (int i = 0; i < 70; ++i) {
+    const float a = rng.range(0, two_pi), r = 0.012f + std::sqrt(rng.uniform()) * 0.04f;
+    const Vec3 base{r * std::cos(a), 0.043f + 0.004f * (1 - r / 0.052f), r * std::sin(a)};
+    const Vec3 out = normalize({std::cos(a) * r * 16, 1.0f, std::sin(a) * r * 16});
+    const float len = rng.range(0.03f, 0.05f);
+    auto path = bent_path(base, out, len, 6, {std::cos(a), -0.3f, std::sin(a)}, rng.range(2, 6));
+    const float rad = 0.0032f;
+    const float phase = rng.uniform();
+    add_tube(m, path, {rad, rad, rad * 0.95f, rad * 0.9f, rad * 0.85f, rad * 0.9f}, 6, 1, 20,
+             [&](MeshVertex& v, float along) {
+               v.colour = {1, 1, 1, 1.0f - 0.75f * along};
+               v.motion = {phase, along, 0.55f * along, phase};
+             });
+  }
+  compute_normals(m, false);
+  finish(m);
+  return m;
+}
+
+Mesh sponges() {
+  Mesh m;
+  Rng rng(2101);
+  const Vec3 spots[3] = {{0, 0, 0}, {0.045f, 0, 0.02f}, {-0.035f, 0, 0.03f}};
+  const float heights[3] = {0.13f, 0.08f, 0.06f};
+  for (int i = 0; i < 3; ++i) {
+    // Barrel sponge: a tube widening upward, with an open top (lip) inside.
+    auto path = bent_path(spots[i], {rng.range(-0.1f, 0.1f), 1, rng.range(-0.1f, 0.1f)}, heights[i], 8, {1, 0, 0}, 0.3f);
+    const float r0 = 0.018f + 0.006f * static_cast<float>(2 - i);
+    std::vector<float> radii;
+    for (int p = 0; p < 8; ++p) {
+      const float t = static_cast<float>(p) / 7;
+      radii.push_back(r0 * (0.85f + 0.45f * t - 0.1f * t * t) * (1 + 0.04f * std::sin(t * 13)));
+    }
+    add_tube(m, path, radii, 18, 3, 9, still(2102 + static_cast<uint32_t>(i)));
+  }
+  compute_normals(m, false);
+  finish(m);
+  return m;
+}
+
+Mesh kelp() {
+  Mesh m;
+  Rng rng(2201);
+  for (int s = 0; s < 4; ++s) {
+    const float a = rng.range(0, two_pi), r = rng.range(0, 0.04f);
+    const Vec3 base{r * std::cos(a), 0, r * std::sin(a)};
+    const float h = rng.range(0.3f, 0.46f);
+    auto stipe = bent_path(base, {rng.range(-0.1f, 0.1f), 1, rng.range(-0.1f, 0.1f)}, h, 14, {1, 0, 0.3f},
+                           rng.range(-0.5f, 0.5f));
+    const float phase = rng.uniform();
+    std::vector<float> radii(stipe.size(), 0.0035f);
+    add_tube(m, stipe, radii, 6, 1, 8, swaying(1.0f, phase, 2202, 1.1f));
+    // Fronds alternate along the stipe.
+    for (size_t p = 2; p + 1 < stipe.size(); ++p) {
+      const float t = static_cast<float>(p) / static_cast<float>(stipe.size() - 1);
+      const float side = (p % 2) ? 1.0f : -1.0f;
+      const float fa = a + side * 1.4f + rng.range(-0.3f, 0.3f);
+      const Vec3 dir{std::cos(fa) * 0.8f, 0.8f, std::sin(fa) * 0.8f};
+      auto frond = bent_path(stipe[p], dir, rng.range(0.06f, 0.1f), 6, {0, -1, 0}, 3.0f);
+      std::vector<float> w;
+      for (int q = 0; q < 6; ++q) {
+        const float u = static_cast<float>(q) / 5;
+        w.push_back(0.026f * std::sin(pi * (0.12f + 0.88f * u)) + 0.002f);
+      }
+      add_ribbon(m, frond, w, {-std::sin(fa), 0.3f, std::cos(fa)}, 0.0f, 1.0f, [&](MeshVertex& v, float along) {
+        swaying(1.0f, phase, 2203)(v, t);
+        v.motion.z = saturate(std::pow(t, 1.1f) + 0.15f * along);
+        v.motion.y = along;
+      });
+    }
+  }
+  finish(m);
+  return m;
+}
+
+Mesh leather_coral() {
+  Mesh m;
+  add_tube(m, bent_path({0, 0, 0}, {0.1f, 1, 0}, 0.06f, 5, {1, 0, 0}, 0.5f), {0.035f, 0.03f, 0.027f, 0.026f, 0.028f},
+           14, 2, 8, swaying(0.1f, 0.7f, 2301));
+  // The cap: a wavy, folded disc on top, polyps pulsing over it.
+  constexpr int rings = 12, segs = 64;
+  for (int face = 0; face < 2; ++face) {
+    const uint32_t first = static_cast<uint32_t>(m.vertices.size());
+    const size_t first_index = m.indices.size();
+    for (int r = 0; r <= rings; ++r) {
+      const float rr = static_cast<float>(r) / rings;
+      for (int k = 0; k <= segs; ++k) {
+        const float a = two_pi * static_cast<float>(k) / segs;
+        const float rad = 0.11f * rr;
+        MeshVertex v;
+        v.position = {0.006f + rad * std::cos(a), 0.062f + 0.02f * rr - 0.015f * rr * rr + 0.014f * rr * std::sin(a * 6) -
+                                                   (face ? 0.006f : 0.0f),
+                      rad * std::sin(a)};
+        v.normal = {0, face ? -1.0f : 1.0f, 0};
+        v.uv = {v.position.x * 6, v.position.z * 6};
+        swaying(0.35f, 0.7f, 2302)(v, rr);
+        v.colour.w = face ? 1.0f : 0.45f;
+        m.add(v);
+      }
+    }
+    grid_triangles(m, first, rings, segs);
+    orient_to_normals(m, first_index);
+  }
+  compute_normals(m, false);
+  finish(m);
+  return m;
+}
+
+}  // namespace
+
+namespace {
+
+Mesh reef_geometry(uint32_t kind) {
+  switch (kind) {
+    case 10: return brain_coral();
+    case 11: return table_coral();
+    case 12: return branching_coral();
+    case 13: return staghorn_coral();
+    case 14: return sea_fan();
+    case 15: return pillar_coral();
+    case 16: return cup_coral();
+    case 17: return rock();
+    case 18: return rubble();
+    case 19: return sea_grass();
+    case 20: return anemone();
+    case 21: return sponges();
+    case 22: return kelp();
+    case 23: return leather_coral();
+    default: return {};
+  }
+}
+
+}  // namespace
+
+Mesh build_reef_module(uint32_t kind) {
+  Mesh m = reef_geometry(kind);
+  // Bases sink into the sand rather than poke through below it.
+  for (MeshVertex& v : m.vertices) v.position.y = std::max(v.position.y, 0.0f);
+  return m;
+}
+
+}  // namespace tidemere::asset_gen

@@ -1,0 +1,25 @@
+// Pigment and response maps of the reef modules, tiling in their texture
+// coordinates. Pigment: display-encoded colour, alpha coverage (the sea
+// fan's lattice holes are cut where alpha falls below one half). Response:
+// r gloss, g fluorescence (glow kept at night), b cavity (1 open), a
+// translucency.
+#pragma once
+
+#include <cstdint>
+
+#include "tools/asset_gen/image.h"
+
+namespace tidemere::asset_gen {
+
+struct ReefSkin {
+  Image pigment;
+  Image response;
+};
+
+ReefSkin paint_reef_module(uint32_t kind);
+
+// The floor tile's sand with shell grit, laid as a mosaic whose
+// neighbours are turned half a turn: it repeats and is point-symmetric.
+ReefSkin paint_floor_tile();
+
+}  // namespace tidemere::asset_gen

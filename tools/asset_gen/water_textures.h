@@ -1,0 +1,36 @@
+// The textures of the water and sand pass and the shared surface maps.
+// Colour paintings are stored display-encoded; data maps document their
+// channels below.
+#pragma once
+
+#include "tools/asset_gen/image.h"
+
+namespace tidemere::asset_gen {
+
+// Screen-space painting of the open water, row 0 at the top of the screen.
+Image water_column_painting();
+// The water surface seen from below (tiling).
+Image surface_ripple_map();
+// Sand colour, tiling.
+Image sand_grain_map();
+// Caustic pattern, tiling: r and g two patterns half a loop apart, b a soft
+// version, a = 1; also the surfaces' light map.
+Image caustic_map();
+// Tiling noise: r broad, g medium, b fine fractal noise (0.5 = zero),
+// a cellular ridges.
+Image water_detail_map();
+// Sand normal and response, tiling: rg normal xy (0.5 flat), b sparkle,
+// a cavity (1 = open, lower in the gaps between grains).
+Image sand_grain_response();
+// Moonlit glints of the surface, tiling: r sharp glints, g a second set,
+// b soft sheen, a = 1.
+Image night_ripple_map();
+// Screen-space painting of the distant sand (row 0 near the horizon).
+Image sand_plate_painting();
+// Sand ripple relief, tiling: rg normal xy (0.5 flat), b diffuse scale
+// (troughs darker), a glint scale (ridge crests brighter).
+Image sand_relief_map();
+// Default stone of the surfaces, tiling rock with coralline crust.
+Image stone_map();
+
+}  // namespace tidemere::asset_gen
