@@ -133,7 +133,8 @@ void destroy_image(Image image);
 
 // Read back a single-sampled colour image, level 0, top row first. RGBA8 and
 // BGRA8 images give 4 bytes per pixel in their own byte order, R8 one byte.
-// Returns false when the image is not valid or not readable.
+// Returns false when the image is not valid or not readable, when out_size is
+// too small, or inside a pass.
 bool read_image(Image image, void* out, size_t out_size);
 
 // ---------------------------------------------------------------- views
@@ -165,6 +166,12 @@ void destroy_sampler(Sampler sampler);
 // produced by the build's shader step. Slots are the contracts' bN, tN, sN;
 // each name is the identifier the compiled source uses for that slot so the
 // backend can bind it when the source carries no explicit binding.
+// OpenGL: a uniform block is named by its block name (not the instance name
+// the cross-compiler invents), and is bound to uniform-buffer binding bN. A
+// pair is named by its sampler2D identifier; every named pair gets a texture
+// unit of its own, so one texture may be sampled through two samplers. An
+// unnamed pair relies on the source's binding, which must equal its texture
+// slot. A declared block smaller than the program's makes the shader Failed.
 struct ShaderUniformBlock {
   ShaderStage stage = ShaderStage::Vertex;
   int slot = -1;           // -1 = unused entry
@@ -280,6 +287,8 @@ struct Attachments {
   View depth_stencil;
 };
 
+// OpenGL renders every pass into images (the display blits the final one to
+// the window), so a swap-chain pass needs the swap chain's views.
 struct Pass {
   PassAction action;
   Swapchain swapchain;     // used when attachments has no views
@@ -301,6 +310,8 @@ struct Bindings {
 };
 void apply_bindings(const Bindings& bindings);
 void apply_uniforms(int slot, Range data);  // slot bN; size must match the shader
+// Draws nothing when instance_count or element_count is below 1, or when the
+// pass, pipeline or any resource the draw reads is not valid.
 void draw(int base_element, int element_count, int instance_count);
 void end_pass();
 void commit();

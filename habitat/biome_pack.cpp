@@ -38,8 +38,9 @@ void read_model(InputStream& in, const BiomeVersion& version, BiomeModelData& mo
 
   model.vertices = read_buffer(in, size_t(model.vertex_count) * biome_vertex_size, biome_vertex_size,
                                version.lane_coded(), incomplete);
+  if (sinks.vertices) sinks.vertices(model);
   model.indices = read_buffer(in, size_t(model.index_count) * 4, 12, version.lane_coded(), incomplete);
-  if (sinks.mesh) sinks.mesh(model);
+  if (sinks.indices) sinks.indices(model);
 
   DecodedTexture& texture = model.texture;
   texture.width = u32_or_fail(in);

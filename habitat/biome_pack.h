@@ -73,9 +73,11 @@ struct BiomeModelData {
 };
 
 struct BiomeSinks {
-  // Called once the meshes of a model are read, before its image header:
-  // the upload creates the buffers here and may clear the bytes.
-  std::function<void(BiomeModelData& model)> mesh;
+  // Called once a model's vertices are read (its fields are set), and once
+  // its indices are read: the upload creates each buffer there and may
+  // clear the bytes.
+  std::function<void(BiomeModelData& model)> vertices;
+  std::function<void(BiomeModelData& model)> indices;
   // Called once the model's texture is decoded.
   std::function<void(BiomeModelData& model)> texture;
 };

@@ -8,7 +8,7 @@ namespace tidemere {
 
 void load_habitat_pack(InputStream& in, int habitat_index, HabitatPack& pack) {
   BiomeSinks sinks;
-  sinks.mesh = [&](BiomeModelData& data) {
+  sinks.vertices = [&](BiomeModelData& data) {
     HabitatModel& model = pack.models.emplace_back();
     model.kind = data.kind;
     model.index_count = data.index_count;
@@ -16,11 +16,13 @@ void load_habitat_pack(InputStream& in, int habitat_index, HabitatPack& pack) {
     model.length = data.length;
     model.height = data.height;
     make_immutable_buffer(data.vertices, false, "Biome mesh upload failed", model.vertex_buffer);
+    data.vertices = {};
+  };
+  sinks.indices = [&](BiomeModelData& data) {
     // A model without triangles is valid and simply draws nothing; the
     // graphics layer has no empty buffers, so it gets none.
     if (!data.indices.empty())
-      make_immutable_buffer(data.indices, true, "Biome mesh upload failed", model.index_buffer);
-    data.vertices = {};
+      make_immutable_buffer(data.indices, true, "Biome mesh upload failed", pack.models.back().index_buffer);
     data.indices = {};
   };
   sinks.texture = [&](BiomeModelData& data) {

@@ -18,6 +18,7 @@ enum class WindowStyle {
   FixedCaption,  // a title bar but no resizing (capture and record runs)
   Popup,         // borderless, full screen and above other windows (screen saver)
   Child,         // embedded in the parent window (screen-saver preview)
+  Cover,         // a black full-screen popup over a secondary monitor: never focused, not in the task bar
 };
 
 struct WindowRequest {
@@ -27,7 +28,7 @@ struct WindowRequest {
   int y = 0;
   int width = 1280;  // client size in pixels
   int height = 720;
-  unsigned long parent = 0;  // Child: the X window id to embed into
+  unsigned long parent = 0;  // Child: the X window id to embed into; Cover: the owning main window
 };
 
 struct NativeWindow {

@@ -8,7 +8,7 @@
 namespace tidemere {
 
 enum class EventKind {
-  None,
+  NoEvent,      // not "None": Xlib defines that as a macro
   KeyDown,      // WM_KEYDOWN: key = virtual-key code
   KeyUp,        // WM_KEYUP
   SysKeyDown,   // WM_SYSKEYDOWN: a key pressed while Alt is held, or F10
@@ -32,7 +32,7 @@ enum class EventKind {
 };
 
 struct WindowEvent {
-  EventKind kind = EventKind::None;
+  EventKind kind = EventKind::NoEvent;
   uint32_t key = 0;        // virtual-key code of key events
   uint32_t character = 0;  // Char: Unicode code point
   bool repeat = false;     // key events: the key was already down (auto-repeat)

@@ -23,6 +23,9 @@ struct ImageUpload {
   const char* label = nullptr;
 };
 
+// The number of levels an image of this size can hold, at most mip_count.
+uint32_t storable_mip_count(uint32_t width, uint32_t height, uint32_t mip_count);
+
 // Creates the image with each level pointing into bytes, and its texture
 // view. Returns false (handles set, maybe failed) when the image or view is
 // not valid; the caller raises its own message.

@@ -17,9 +17,11 @@ InputStream InputStream::from_memory(const void* data, size_t size) {
 
 InputStream InputStream::open_file(const std::filesystem::path& path, bool* opened) {
   InputStream in;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  // Only regular files: a folder opens but cannot be read, and a device or
+  // pipe has no size to check lengths against.
+  std::error_code error;
+  std::FILE* file = std::filesystem::is_regular_file(path, error) ? std::fopen(path.c_str(), "rb") : nullptr;
   if (file) {
-    // A folder opens on some systems but cannot be read; its size is unknown.
     if (std::fseek(file, 0, SEEK_END) == 0) {
       long end = std::ftell(file);
       if (end >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {

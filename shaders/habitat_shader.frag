@@ -50,7 +50,12 @@ const float surface_height = 0.62;
 
 float smooth01(float x) { return x * x * (3.0 - 2.0 * x); }
 
-vec3 decode(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+// Display-encoded texels to linear light: c^2.2 within about 2%, without
+// the exp/log pair a pow costs on a software rasteriser.
+vec3 decode(vec3 c) {
+  c = clamp(c, 0.0, 1.0);
+  return c * c * (0.7 + 0.3 * c);
+}
 
 vec3 grade(vec3 c, vec4 g) {
   c = max(c * g.z, vec3(0.0));
@@ -116,19 +121,20 @@ void main() {
 
   // Material character by shading mode.
   if (!fish) {
-    float broad = texture(detail_focus_map, in_rest_world.xz * 1.3 + in_rest_world.y * 0.7).r;
-    float fine = texture(detail_map, in_uv * 6.0).r;
+    // Large-scale variation of the noise through the mirrored sampler, so
+    // neighbouring modules never repeat the same blotches.
+    vec2 broad_uv = in_rest_world.xz * 1.3 + in_rest_world.y * 0.7;
+    float broad = texture(detail_focus_map, broad_uv).r;
     albedo *= 0.82 + 0.36 * broad;
-    albedo *= 0.9 + 0.2 * fine;
     if (mode_is(mode, 1.0) || mode_is(mode, 7.0)) {
       vec3 tissue = decode(texture(tissue_map, in_uv * 3.0 + in_motion.w).rgb);
       albedo = mix(albedo, albedo * tissue * 1.7, 0.3);
     } else if (mode_is(mode, 2.0) || mode_is(mode, 5.0) || mode_is(mode, 0.0)) {
-      vec3 w = abs(N) + 0.001;
-      w /= w.x + w.y + w.z;
+      // Rock grain projected from the side or from above, whichever the
+      // surface faces more.
       vec3 p = in_rest_world * 5.5;
-      vec3 stone = decode(texture(stone_map, p.yz).rgb) * w.x + decode(texture(stone_map, p.xz).rgb) * w.y +
-                   decode(texture(stone_map, p.xy).rgb) * w.z;
+      vec2 side = abs(N.x) > abs(N.z) ? p.zy : p.xy;
+      vec3 stone = decode(texture(stone_map, abs(N.y) > 0.7 ? p.xz : side).rgb);
       albedo = mix(albedo, albedo * stone * 2.2, mode_is(mode, 0.0) ? 0.25 : 0.5);
     } else if (mode_is(mode, 6.0) || mode_is(mode, 8.0)) {
       vec3 own = decode(texture(stone_map, in_uv * 2.7 + 0.13).rgb);
@@ -146,14 +152,21 @@ void main() {
   float ndl = dot(N, L);
   float diffuse = max((ndl + wrap) / (1.0 + wrap), 0.0);
   vec2 entry = in_world.xz + (surface_height - in_world.y) * L.xz / L.y;
-  float c1 = texture(light_map, entry * 2.3 + vec2(0.021, 0.013) * t).r;
-  float c2 = texture(light_map, entry * 1.7 + vec2(-0.017, 0.019) * t + vec2(0.31, 0.57)).r;
-  float caustic = min(c1, c2) * 2.4 - 0.45;
   float facing_up = smooth01(clamp(N.y * 1.4, 0.0, 1.0));
-  float caustic_light = 1.0 + caustic * mix(0.7, 0.4, n) * facing_up * (1.0 - 0.5 * smooth01(clamp((distance - 2.0) / 2.5, 0.0, 1.0)));
+  float caustic_light = 1.0;
+  if (facing_up > 0.0) {
+    // Two drifting layers of the caustic pattern; their minimum gives the
+    // thin bright filaments of light focused by the surface waves.
+    float c1 = texture(light_map, entry * 2.3 + vec2(0.021, 0.013) * t).r;
+    float c2 = texture(light_map, entry * 1.7 + vec2(-0.017, 0.019) * t + vec2(0.31, 0.57)).r;
+    float caustic = min(c1, c2) * 2.4 - 0.45;
+    caustic_light += caustic * mix(0.7, 0.4, n) * facing_up * (1.0 - 0.5 * smooth01(clamp((distance - 2.0) / 2.5, 0.0, 1.0)));
+  }
 
+  // Water absorbs red first: light that has come further down is bluer.
   float depth_below = max(0.0, surface_height - in_world.y);
-  vec3 absorb = exp(-depth_below * vec3(1.05, 0.32, 0.18));
+  vec3 k = depth_below * vec3(1.05, 0.32, 0.18);
+  vec3 absorb = 1.0 / (1.0 + k + 0.5 * k * k);
   vec3 sun = mix(vec3(1.0, 0.95, 0.85), vec3(0.17, 0.24, 0.4), n) * absorb * 1.35;
   if (n > 0.0) {
     vec2 q = entry - vec2(0.34, 0.02);

@@ -60,7 +60,7 @@ void main() {
   vec3 t = in_tangent.xyz;
   vec3 world_offset = vec3(0.0);
 
-  if (false) {
+  if (abs(object_class - 1.0) < 0.5) {
     p = animate_fins(p, clock);
     float x = in_position.x;
     float w_rest = smooth01((x + 0.016) / 0.054);
@@ -71,7 +71,7 @@ void main() {
     p = (vec4(p, 1.0) * skin).xyz;
     n = (vec4(n, 0.0) * skin).xyz;
     t = (vec4(t, 0.0) * skin).xyz;
-  } else if (false) {
+  } else if (object_class < 0.5) {
     // Reef sway: slow layered sines of the clock, the module's own phase and
     // the vertex's phase, weighted by the square of the sway weight.
     float sway = in_motion.z * in_motion.z;

@@ -49,7 +49,13 @@ const float surface_height = 0.62;
 
 float smooth01(float x) { return x * x * (3.0 - 2.0 * x); }
 
-vec3 decode(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+vec3 decode_exact(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+
+// c^2.2 within about 2%, without the exp/log pair of a pow.
+vec3 decode(vec3 c) {
+  c = clamp(c, 0.0, 1.0);
+  return c * c * (0.7 + 0.3 * c);
+}
 
 vec3 grade(vec3 c, vec4 g) {
   c = max(c * g.z, vec3(0.0));
@@ -63,6 +69,17 @@ vec3 grade(vec3 c, vec4 g) {
 float sand_relief_height(vec2 p) {
   return 0.0035 * sin(11.0 * p.x + 2.1 * sin(4.1 * p.y)) + 0.0024 * cos(17.0 * p.y - 5.7 * p.x) +
          0.0012 * sin(32.0 * p.x + 19.0 * p.y);
+}
+
+// The relief's normal from its analytic slope.
+vec3 sand_relief_normal(vec2 p) {
+  float u = 11.0 * p.x + 2.1 * sin(4.1 * p.y);
+  float v = 17.0 * p.y - 5.7 * p.x;
+  float w = 32.0 * p.x + 19.0 * p.y;
+  float cu = 0.0035 * cos(u), sv = 0.0024 * sin(v), cw = 0.0012 * cos(w);
+  float dx = 11.0 * cu + 5.7 * sv + 32.0 * cw;
+  float dz = 8.61 * cos(4.1 * p.y) * cu - 17.0 * sv + 19.0 * cw;
+  return normalize(vec3(-dx, 1.0, -dz));
 }
 
 vec2 floor_coordinates(vec2 p) { return vec2((p.x + 1.2) / 2.4, (p.y + 0.95) / 1.6); }
@@ -81,7 +98,7 @@ float moon_pool(vec3 p, vec3 L) {
 
 // Open water: the painted column plus slowly drifting light shafts.
 vec3 water_column(vec2 u, vec3 eye, vec3 d, float t, vec3 L, float n) {
-  vec3 column = decode(texture(column_map, vec2(0.94 * u.x, 1.0 - u.y)).rgb);
+  vec3 column = decode_exact(texture(column_map, vec2(0.94 * u.x, 1.0 - u.y)).rgb);
   vec3 shafts = vec3(0.0);
   const vec2 day_slope = vec2(-0.511905, 0.404762);
   for (int i = 0; i < 3; ++i) {
@@ -189,14 +206,11 @@ vec3 sand(vec2 u, vec3 p, float distance, float t, vec3 L, float n) {
     albedo = decode(mix(texture(grain_map, tc).rgb, texture(grain_map, tc * 0.37 + 0.21).rgb, pattern));
     diffuse = 1.0;
   }
-  if (plated) {
-    float take = smooth01(clamp((distance - 2.18) / 0.9, 0.0, 1.0));
+  float take = plated ? smooth01(clamp((distance - 2.18) / 0.9, 0.0, 1.0)) : 0.0;
+  if (take > 0.0) {
     vec2 pc = vec2(0.43 + 0.49 * ndc.x, clamp(0.58 - 1.28 * u.y, 0.001, 0.999));
     vec3 plate = decode(texture(sand_plate, pc).rgb);
-    vec2 e = vec2(0.004, 0.0);
-    vec3 rn = normalize(vec3(sand_relief_height(p.xz - e.xy) - sand_relief_height(p.xz + e.xy), 2.0 * e.x,
-                             sand_relief_height(p.xz - e.yx) - sand_relief_height(p.xz + e.yx)));
-    float plate_light = clamp(dot(rn, L) / L.y, 0.75, 1.18);
+    float plate_light = clamp(dot(sand_relief_normal(p.xz), L) / L.y, 0.75, 1.18);
     albedo = mix(albedo, plate, take);
     diffuse = mix(diffuse, plate_light, take);
   }

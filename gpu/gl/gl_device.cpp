@@ -110,7 +110,6 @@ void setup(const Desc& desc) {
 
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
   d.valid = glGetError() == GL_NO_ERROR;
   if (!d.valid) log("setup left an OpenGL error");
 }

@@ -85,7 +85,9 @@ bool bind_slots(const ShaderDesc& desc, ShaderRecord& shader, const char* label)
     if (!block.name) continue;
     const GLuint index = glGetUniformBlockIndex(shader.program, block.name);
     if (index == GL_INVALID_INDEX) {
-      // Blocks a stage never reads are dropped by the compiler; nothing to bind.
+      // Blocks a stage never reads are dropped by the compiler; nothing to
+      // bind, but a misspelt name would look the same, so say so.
+      log("shader '%s': uniform block %s is not active in the program", label, block.name);
       continue;
     }
     GLint gl_size = 0;
@@ -114,7 +116,10 @@ bool bind_slots(const ShaderDesc& desc, ShaderRecord& shader, const char* label)
     unit_used[unit] = true;
     if (pair.name) {
       const GLint location = glGetUniformLocation(shader.program, pair.name);
-      if (location >= 0) glUniform1i(location, unit);
+      if (location >= 0)
+        glUniform1i(location, unit);
+      else
+        log("shader '%s': sampler %s is not active in the program", label, pair.name);
     }
     shader.pairs.push_back({unit, pair.texture_slot, pair.sampler_slot});
   }

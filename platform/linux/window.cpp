@@ -160,13 +160,25 @@ NativeWindow create_window(const WindowRequest& request) {
     set_utf8_title(display, window, request.title);
     if (request.style == WindowStyle::FixedCaption) set_fixed_size(display, window, width, height);
     set_position_hint(display, window, request.x, request.y);
-    if (request.style == WindowStyle::Popup) {
+    if (request.style == WindowStyle::Popup || request.style == WindowStyle::Cover) {
       // Asked for before mapping, the state is applied as the window appears.
       remove_decorations(display, window);
-      Atom states[] = {x_atom(display, "_NET_WM_STATE_FULLSCREEN"), x_atom(display, "_NET_WM_STATE_ABOVE")};
+      Atom states[] = {x_atom(display, "_NET_WM_STATE_FULLSCREEN"), x_atom(display, "_NET_WM_STATE_ABOVE"),
+                       x_atom(display, "_NET_WM_STATE_SKIP_TASKBAR"), x_atom(display, "_NET_WM_STATE_SKIP_PAGER")};
+      const int count = request.style == WindowStyle::Cover ? 4 : 2;
       XChangeProperty(display, window, static_cast<Atom>(result.net_wm_state), XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(states), 2);
+                      reinterpret_cast<unsigned char*>(states), count);
       result.full_screen = true;
+    }
+    if (request.style == WindowStyle::Cover) {
+      // A cover forwards its input to the main window and must never take
+      // the keyboard from it.
+      XWMHints* wm_hints = XAllocWMHints();
+      wm_hints->flags = InputHint;
+      wm_hints->input = False;
+      XSetWMHints(display, window, wm_hints);
+      XFree(wm_hints);
+      if (request.parent) XSetTransientForHint(display, window, request.parent);
     }
   }
   XFlush(display);

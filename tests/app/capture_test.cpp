@@ -12,6 +12,7 @@
 
 #include "platform/error.h"
 #include "tests/platform/png_reader.h"
+#include "tests/platform/keep_libraries_loaded.h"
 #include "tests/platform/xvfb_server.h"
 
 namespace tidemere {
@@ -25,6 +26,7 @@ class CaptureTest : public ::testing::Test {
   static void SetUpTestSuite() {
     testing::NoDisplay no_display;
     display_ = new DisplayDevice(init_display(DisplayRequest{}));
+    testing::keep_libraries_loaded();
     std::filesystem::create_directories(output_folder);
   }
   static void TearDownTestSuite() {

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <string>
 #include <vector>
 
 #include "platform/error.h"
 #include "platform/window.h"
+#include "tests/platform/keep_libraries_loaded.h"
 #include "tests/platform/xvfb_server.h"
 
 namespace tidemere {
@@ -73,6 +77,7 @@ TEST(Display, SurfacelessBringUpAndFrameTargets) {
     DisplayRequest request;
     request.warp = warp;
     DisplayDevice display = init_display(request);
+    testing::keep_libraries_loaded();
     EXPECT_EQ(display.render_path.name, "software/offscreen");
     EXPECT_EQ(display.render_path.driver_type, driver_software);
     EXPECT_EQ(display.render_path.swap_effect, present_none);
@@ -117,6 +122,7 @@ TEST(Display, SurfacelessBringUpAndFrameTargets) {
 TEST(Display, MultisampledTargetsResolveIntoTheFinishedFrame) {
   testing::NoDisplay no_display;
   DisplayDevice display = init_display(DisplayRequest{});
+  testing::keep_libraries_loaded();
   // The software device never chooses multisampling itself; ask for it to
   // exercise the hardware path's targets on this machine.
   display.sample_count = 4;
@@ -148,12 +154,28 @@ TEST(Display, WindowPathsPresentAndAllFailuresAreListed) {
   request.x_display = window.display;
   request.x_window = window.window;
   DisplayDevice display = init_display(request);
+  testing::keep_libraries_loaded();
   EXPECT_EQ(display.render_path.name, "software/window");
   EXPECT_EQ(display.render_path.swap_effect, present_to_window);
   EXPECT_EQ(display.sample_count, 1u);
-  rebuild_targets(display, 320, 180, false);
+  // Targets smaller than the window, as on a capped software path: present
+  // stretches the frame over the whole client area.
+  rebuild_targets(display, 160, 90, false);
   EXPECT_TRUE(all_pixels(clear_and_read(display, teal), teal_bgra));
   present(display, 320, 180);
+  Display* peer = XOpenDisplay(nullptr);
+  ASSERT_NE(peer, nullptr);
+  XImage* shown = XGetImage(peer, window.window, 0, 0, 320, 180, AllPlanes, ZPixmap);
+  ASSERT_NE(shown, nullptr);
+  int wrong = 0;
+  for (int y = 0; y < 180; y += 7) {
+    for (int x = 0; x < 320; x += 7) {
+      if (XGetPixel(shown, x, y) != 0x1080A0) ++wrong;  // 24-bit TrueColor 0xRRGGBB
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  XDestroyImage(shown);
+  XCloseDisplay(peer);
   destroy_display(display);
 
   // A window without its X connection: every window path fails, and each

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gpu_test_shaders/two_targets.h"
 #include "tests/gpu/gpu_fixture.h"
 
 namespace tidemere::test {
@@ -128,6 +129,35 @@ TEST_F(PassTest, AttachmentsRenderIntoTheirMipLevel) {
   ASSERT_TRUE(gpu::read_image(image, level0.data(), level0.size()));
   EXPECT_EQ(pixel(level0, 8, 3, 3).r, 255);
   EXPECT_EQ(pixel(level0, 8, 3, 3).g, 0);
+}
+
+// Two colour attachments each take their own output, with blending set per
+// attachment: the second one adds onto its cleared blue.
+TEST_F(PassTest, EachColourAttachmentTakesItsOutput) {
+  gpu::ShaderDesc sdesc;
+  sdesc.vertex_source = shaders::two_targets_vertex;
+  sdesc.fragment_source = shaders::two_targets_fragment;
+  gpu::PipelineDesc desc;
+  desc.shader = gpu::make_shader(sdesc);
+  desc.depth.pixel_format = gpu::PixelFormat::None;
+  desc.color_count = 2;
+  desc.colors[1].blend = {true, gpu::BlendFactor::One, gpu::BlendFactor::One};
+  const Target first = make_target(2, 2), second = make_target(2, 2);
+  gpu::Pass pass;
+  pass.attachments.colors[0] = first.color;
+  pass.attachments.colors[1] = second.color;
+  pass.action.colors[0].clear_value = {0, 0, 1, 1};
+  pass.action.colors[1].clear_value = {0, 0, 1, 1};
+  gpu::begin_pass(pass);
+  gpu::apply_pipeline(gpu::make_pipeline(desc));
+  gpu::draw(0, 3, 1);
+  gpu::end_pass();
+  const Rgba a = pixel(read(first), 2, 1, 1), b = pixel(read(second), 2, 1, 1);
+  EXPECT_EQ(a.r, 255);
+  EXPECT_EQ(a.b, 0);
+  EXPECT_EQ(b.g, 255);
+  EXPECT_EQ(b.b, 255);
+  EXPECT_TRUE(log.empty());
 }
 
 // Frame targets handed over as a swap chain behave as the same attachments.

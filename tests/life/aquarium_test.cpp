@@ -19,6 +19,11 @@ struct Outcome {
   double clock = 0;
 };
 
+template <typename T>
+bool same_bytes(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), sizeof(T) * a.size()) == 0);
+}
+
 Outcome run(uint32_t seed) {
   testing::TestHost host;
   Aquarium aq = make_aquarium(seed);
@@ -45,10 +50,9 @@ TEST(Aquarium, TheSameSeedGivesTheSameAquarium) {
   const Outcome a = run(2024), b = run(2024);
   EXPECT_EQ(a.scenes, b.scenes);
   EXPECT_GE(a.scenes.size(), 4u);  // rotated through several habitats
-  ASSERT_EQ(a.fish.size(), b.fish.size());
-  EXPECT_EQ(std::memcmp(a.fish.data(), b.fish.data(), sizeof(Fish) * a.fish.size()), 0);
-  ASSERT_EQ(a.animals.size(), b.animals.size());
-  EXPECT_EQ(std::memcmp(a.animals.data(), b.animals.data(), sizeof(HabitatAnimal) * a.animals.size()), 0);
+  EXPECT_FALSE(a.fish.empty() && a.animals.empty());
+  EXPECT_TRUE(same_bytes(a.fish, b.fish));
+  EXPECT_TRUE(same_bytes(a.animals, b.animals));
   EXPECT_EQ(a.blend, b.blend);
   EXPECT_EQ(a.clock, b.clock);
   // Another seed rotates through the habitats in another order.

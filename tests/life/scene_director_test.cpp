@@ -347,6 +347,9 @@ TEST(Panel, CancelRestoresSceneOrdersAndGenerator) {
   pending.lighting_mode = 2;
   panel_action(f.aq, 2, pending);
   EXPECT_TRUE(f.aq.director.night);
+  for (int i = 0; i < 30; ++i) paused_update(f.aq, 0.1);  // the blend moves partly toward night
+  const int partly = f.aq.director.blend;
+  EXPECT_EQ(partly, 360);
   const PanelOutcome out = panel_action(f.aq, 3, pending);
   EXPECT_TRUE(out.clear_status_event);
   EXPECT_FALSE(f.aq.director.restore_held);
@@ -355,6 +358,9 @@ TEST(Panel, CancelRestoresSceneOrdersAndGenerator) {
   EXPECT_FALSE(f.aq.director.rotating);
   EXPECT_EQ(f.aq.director.lighting, LightingMode::automatic);
   EXPECT_FALSE(f.aq.director.night);
+  EXPECT_EQ(f.aq.director.blend, partly);  // not restored: it travels back
+  paused_update(f.aq, 1.0);
+  EXPECT_EQ(f.aq.director.blend, partly - 120);
   habitat_key(f.aq, 0);
   EXPECT_EQ(f.aq.director.pending_scene, would_follow);
 }

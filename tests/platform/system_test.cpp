@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/clock.h"
+#include "platform/debug_output.h"
 #include "platform/executable_path.h"
 #include "platform/shared_library.h"
 
@@ -47,6 +48,13 @@ TEST(ExecutablePath, NamesThisTestProgram) {
   EXPECT_TRUE(std::filesystem::equivalent(path, "/proc/self/exe"));
   EXPECT_EQ(executable_folder(), path.parent_path());
   EXPECT_TRUE(std::filesystem::exists(executable_folder() / path.filename()));
+}
+
+TEST(DebugOutput, WritesOneLineToStandardError) {
+  ::testing::internal::CaptureStderr();
+  debug_output("present frame");
+  debug_output("");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "present frame\n\n");
 }
 
 }  // namespace

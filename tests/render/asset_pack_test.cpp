@@ -257,6 +257,9 @@ TEST(AssetPack, ReadsFromAFile) {
   InputStream missing = InputStream::open_file(path + ".missing", &opened);
   EXPECT_FALSE(opened);
   EXPECT_EQ(error_text([&] { read_asset_pack(missing, {}); }), "Incomplete native aquarium asset pack");
+  InputStream folder = InputStream::open_file(TIDEMERE_BINARY_DIR, &opened);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(folder.remaining(), 0u);
 }
 
 }  // namespace

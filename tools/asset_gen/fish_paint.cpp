@@ -246,14 +246,14 @@ FishSkin paint_fish(const FishSpecies& sp, const FishModel& m) {
       const float gill = band(p.xn, 0.2f + 0.04f * p.yn * p.yn, 0.006f, 0.006f) * (1 - smooth01(std::fabs(p.yn) - 0.6f));
       c = c * (1.0f - 0.18f * gill);
       skin.body_pigment.set(x, y, with_alpha(c, 1));
-      skin.body_response.set(x, y, {paint.gloss, paint.iridescence * (0.7f + 0.3f * scale_mask),
-                                    1.0f - 0.35f * groove * scale_mask - 0.3f * gill, paint.translucency});
+      skin.body_response.set(x, y, {paint.gloss, 1.0f - 0.35f * groove * scale_mask - 0.3f * gill,
+                                    paint.iridescence * (0.7f + 0.3f * scale_mask), paint.translucency});
     }
   }
 
   constexpr int fw = 512, fh = 256;
   skin.fin_pigment = Image(fw, fh, {0, 0, 0, 0});
-  skin.fin_response = Image(fw, fh, {0.3f, 0, 1, 0.8f});
+  skin.fin_response = Image(fw, fh, {0.3f, 1, 0, 0.8f});
   const SideProjection& fp = m.fin_uv;
   const Mesh& fins = m.fins;
   for (size_t t = 0; t + 2 < fins.indices.size(); t += 3) {
@@ -274,7 +274,7 @@ FishSkin paint_fish(const FishSpecies& sp, const FishModel& m) {
       float alpha = 1;
       const Paint paint = paint_fin_point(sp, id, s, tt, xn, alpha);
       skin.fin_pigment.set(x, y, with_alpha(paint.colour, saturate(alpha)));
-      skin.fin_response.set(x, y, {paint.gloss, paint.iridescence, 0.85f, paint.translucency});
+      skin.fin_response.set(x, y, {paint.gloss, 0.85f, paint.iridescence, paint.translucency});
     });
   }
   bleed_colour(skin.fin_pigment, 12);
@@ -297,6 +297,6 @@ Image eye_pigment() {
   return img;
 }
 
-Image eye_response() { return Image(16, 16, {0.95f, 0.1f, 1, 0}); }
+Image eye_response() { return Image(16, 16, {0.95f, 1, 0.1f, 0}); }
 
 }  // namespace tidemere::asset_gen

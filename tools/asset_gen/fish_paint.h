@@ -1,8 +1,8 @@
 // The painted skins of the reef fish. Pigment maps hold the display-encoded
 // colour and the coverage in alpha; response maps hold, per texel:
-// r gloss (specular strength), g iridescence, b cavity (1 open, lower in
-// the grooves between scales and rays), a translucency (light through thin
-// tissue).
+// r gloss (specular strength), g ambient occlusion (1 open, lower in the
+// grooves between scales and rays), b iridescence, a translucency (light
+// through thin tissue).
 #pragma once
 
 #include "tools/asset_gen/fish_mesh.h"

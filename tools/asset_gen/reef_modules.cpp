@@ -207,13 +207,20 @@ Mesh cup_coral() {
 
 Mesh rock() {
   Mesh m;
-  auto disp = [](Vec3 d) {
-    float n = fbm3(d.x * 1.6f, d.y * 1.6f, d.z * 1.6f, 1701, 5) * 0.32f;
-    // A few flat facets, as on broken limestone.
-    n = std::floor(n * 9.0f) / 9.0f * 0.4f + n * 0.6f;
-    return n;
+  // A main boulder with two lesser lumps grown into it: weathered limestone
+  // with crags (ridged noise) and a few flat fracture faces.
+  auto crag = [](uint32_t seed, float amount) {
+    return [seed, amount](Vec3 d) {
+      float n = fbm3(d.x * 1.4f, d.y * 1.4f, d.z * 1.4f, seed, 5) * 0.42f;
+      const float ridge = 1.0f - std::fabs(fbm3(d.x * 3.1f, d.y * 3.1f, d.z * 3.1f, seed + 7, 4));
+      n += (ridge * ridge - 0.5f) * 0.12f;
+      n = std::floor(n * 7.0f) / 7.0f * 0.35f + n * 0.65f;
+      return n * amount;
+    };
   };
-  add_blob(m, {0, 0.035f, 0}, {0.15f, 0.1f, 0.12f}, 36, 56, disp, 0.0f, still(1702));
+  add_blob(m, {0, 0.03f, 0}, {0.15f, 0.1f, 0.12f}, 40, 64, crag(1701, 1.0f), 0.0f, still(1702));
+  add_blob(m, {0.1f, 0.02f, 0.04f}, {0.075f, 0.06f, 0.07f}, 20, 32, crag(1703, 0.9f), 0.0f, still(1704));
+  add_blob(m, {-0.09f, 0.015f, -0.05f}, {0.08f, 0.055f, 0.065f}, 20, 32, crag(1705, 0.9f), 0.0f, still(1706));
   finish(m);
   return m;
 }
@@ -296,7 +303,11 @@ Mesh sponges() {
       const float t = static_cast<float>(p) / 7;
       radii.push_back(r0 * (0.85f + 0.45f * t - 0.1f * t * t) * (1 + 0.04f * std::sin(t * 13)));
     }
-    add_tube(m, path, radii, 18, 3, 9, still(2102 + static_cast<uint32_t>(i)));
+    const Vec3 hue = i == 0 ? Vec3{1, 1, 1} : (i == 1 ? Vec3{0.75f, 0.55f, 1.15f} : Vec3{1.1f, 1.05f, 0.55f});
+    add_tube(m, path, radii, 18, 3, 9, [&](MeshVertex& v, float along) {
+      still(2102 + static_cast<uint32_t>(i))(v, along);
+      v.colour = {v.colour.x * hue.x, v.colour.y * hue.y, v.colour.z * hue.z, 1};
+    });
   }
   compute_normals(m, false);
   finish(m);

@@ -25,7 +25,7 @@ ReefSkin paint(int size, const std::function<Texel(float u, float v)>& f) {
       const float u = (static_cast<float>(x) + 0.5f) / size, v = (static_cast<float>(y) + 0.5f) / size;
       const Texel t = f(u, v);
       s.pigment.set(x, y, with_alpha(t.colour, t.alpha));
-      s.response.set(x, y, {t.gloss, t.fluorescence, t.cavity, t.translucency});
+      s.response.set(x, y, {t.gloss, t.cavity, t.fluorescence, t.translucency});
     }
   }
   return s;
@@ -40,13 +40,14 @@ float polyps(float u, float v, int n, uint32_t seed, float size = 0.32f) {
 Texel stone_texel(float u, float v, Vec3 rock, Vec3 dark, Vec3 crust, uint32_t seed) {
   const float n = fbm2(u * 8, v * 8, seed, 6, 8, 8);
   const float patches = fbm2(u * 4, v * 4, seed + 1, 4, 4, 4);
-  const CellularSample pits = cellular2(u * 28, v * 28, seed + 2, 28, 28);
+  const CellularSample pits = cellular2(u * 64, v * 64, seed + 2, 64, 64);
+  const float grit = fbm2(u * 96, v * 96, seed + 3, 2, 96, 96);
   Texel t;
   t.colour = mix(dark, rock, saturate(0.55f + n));
-  t.colour = mix(t.colour, crust, smoothstepf(0.0f, 0.25f, patches) * 0.8f);
-  const float pit = 1.0f - smoothstepf(0.05f, 0.3f, pits.f1);
-  t.colour = t.colour * (1.0f - 0.35f * pit);
-  t.cavity = 1.0f - 0.6f * pit;
+  t.colour = mix(t.colour, crust, smoothstepf(0.0f, 0.25f, patches) * 0.7f);
+  const float pit = (1.0f - smoothstepf(0.04f, 0.22f, pits.f1)) * (cell_random(static_cast<int>(pits.id & 0xfff), 0, 0, seed) > 0.6f ? 1.0f : 0.0f);
+  t.colour = t.colour * (1.0f - 0.22f * pit) * (0.94f + 0.06f * grit);
+  t.cavity = 1.0f - 0.5f * pit;
   t.gloss = 0.12f;
   return t;
 }
@@ -102,10 +103,10 @@ ReefSkin paint_reef_module(uint32_t kind) {
     case 14:  // sea fan: a purple lattice of veins, open between them
       return paint(512, [](float u, float v) {
         Texel t;
-        const CellularSample c = cellular2(u * 26, v * 26, 1401, 26, 26, 0.9f);
-        const CellularSample d = cellular2(u * 7, v * 7, 1402, 7, 7, 0.9f);
-        const float vein = std::max(1.0f - smoothstepf(0.04f, 0.1f, c.f2 - c.f1),
-                                    1.0f - smoothstepf(0.05f, 0.12f, d.f2 - d.f1));
+        const CellularSample c = cellular2(u * 52, v * 52, 1401, 52, 52, 0.9f);
+        const CellularSample d = cellular2(u * 12, v * 12, 1402, 12, 12, 0.9f);
+        const float vein = std::max(1.0f - smoothstepf(0.09f, 0.16f, c.f2 - c.f1),
+                                    1.0f - smoothstepf(0.07f, 0.13f, d.f2 - d.f1));
         t.colour = mix(hex_colour(0x7a2f8a), hex_colour(0xb45fae), 0.5f + 0.5f * fbm2(u * 5, v * 5, 1403, 3, 5, 5));
         t.alpha = vein;
         t.translucency = 0.5f;

@@ -1,8 +1,8 @@
 // Pigment and response maps of the reef modules, tiling in their texture
 // coordinates. Pigment: display-encoded colour, alpha coverage (the sea
 // fan's lattice holes are cut where alpha falls below one half). Response:
-// r gloss, g fluorescence (glow kept at night), b cavity (1 open), a
-// translucency.
+// r gloss, g ambient occlusion (1 open), b sheen (iridescence, the glow of
+// fluorescent tissue), a translucency.
 #pragma once
 
 #include <cstdint>

@@ -147,8 +147,11 @@ Image sand_grain_response() {
       h[static_cast<size_t>(y) * tile + x] = dome * 1.4f + fbm2(u * 8, v * 8, 41, 3, 8, 8) * 2.0f;
       const float grain = cell_random(static_cast<int>(g.id & 0xffff), static_cast<int>(g.id >> 16), 1, 3);
       float* p = img.at(x, y);
-      p[2] = grain > 0.9f ? saturate((grain - 0.9f) * 10.0f) * dome : 0.0f;
-      p[3] = 0.7f + 0.3f * saturate((g.f2 - g.f1) * 5.0f);
+      // Albedo response around 0.5: domed grain tops brighter, gaps darker,
+      // a few glassy grains brightest.
+      const float gap = 1.0f - saturate((g.f2 - g.f1) * 5.0f);
+      p[2] = clampf(0.5f + 0.12f * dome - 0.16f * gap + (grain > 0.93f ? 0.25f * dome : 0.0f), 0, 1);
+      p[3] = 1;
     }
   }
   height_to_normal(h, tile, tile, 0.9f, img);
@@ -173,7 +176,10 @@ Image night_ripple_map() {
     for (int x = 0; x < tile; ++x) {
       const Vec4 s = sharp.get(x, y), w = soft.get(x, y);
       auto glint = [](float d) { return saturate((d - 1.7f) * 0.45f); };
-      img.set(x, y, {glint(s.x), glint(s.y), saturate((w.x - 0.8f) * 0.8f), 1});
+      // Moonlight: cool white glints over a faint blue sheen.
+      const float g = std::max(glint(s.x), 0.6f * glint(s.y));
+      const float sheen = saturate((w.x - 0.8f) * 0.8f) * 0.25f;
+      img.set(x, y, {g * 0.86f + sheen * 0.3f, g * 0.93f + sheen * 0.5f, g + sheen, 1});
     }
   }
   return img;
@@ -207,8 +213,8 @@ Image sand_relief_map() {
     for (int x = 0; x < tile; ++x) {
       const float hv = h[static_cast<size_t>(y) * tile + x];
       float* p = img.at(x, y);
-      p[2] = 0.72f + 0.28f * saturate(hv);
-      p[3] = 0.5f + 0.5f * saturate((hv - 0.75f) * 4.0f);
+      p[2] = clampf(0.5f + 0.35f * (hv - 0.5f), 0, 1);
+      p[3] = saturate((hv - 0.75f) * 4.0f);
     }
   }
   return img;

@@ -19,16 +19,16 @@ Image caustic_map();
 // Tiling noise: r broad, g medium, b fine fractal noise (0.5 = zero),
 // a cellular ridges.
 Image water_detail_map();
-// Sand normal and response, tiling: rg normal xy (0.5 flat), b sparkle,
-// a cavity (1 = open, lower in the gaps between grains).
+// Sand normal and response, tiling: rg normal xy (0.5 flat), b albedo
+// response (0.5 neutral, darker in the gaps between grains), a = 1.
 Image sand_grain_response();
-// Moonlit glints of the surface, tiling: r sharp glints, g a second set,
-// b soft sheen, a = 1.
+// Moonlit glints of the surface, tiling: display-encoded glint colour
+// (cool white sparks over a faint sheen), a = 1.
 Image night_ripple_map();
 // Screen-space painting of the distant sand (row 0 near the horizon).
 Image sand_plate_painting();
-// Sand ripple relief, tiling: rg normal xy (0.5 flat), b diffuse scale
-// (troughs darker), a glint scale (ridge crests brighter).
+// Sand ripple relief, tiling: rg normal xy (0.5 flat), b cavity (0.5
+// neutral, troughs lower), a sparkle mask on the ridge crests.
 Image sand_relief_map();
 // Default stone of the surfaces, tiling rock with coralline crust.
 Image stone_map();

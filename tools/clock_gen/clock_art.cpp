@@ -120,7 +120,7 @@ PlainImage paint_clock_etch() {
           line = std::abs(std::hypot(std::fmod(u, 52) - 26, v - mid) - 20 + 6 * (std::fmod(u, 52) > 26));
           break;
         case 3:  // ripples
-          line = std::abs(std::fmod(std::hypot(u - 128, v - mid) + column * 3, 14) - 7) - 4;
+          line = std::abs(std::fmod(std::hypot(u - 128, v - mid) + column * 3, 14) - 7);
           break;
         case 4:  // scallops
           line = std::abs(std::hypot(std::fmod(u, 32) - 16, v - mid - 10) - 14);
