@@ -86,6 +86,10 @@ inline constexpr const char* clock_pack_file_name = "clocks.tdc";
 void load_clock_pack(const std::filesystem::path& folder, ClockPack& pack);
 void load_clock_pack(InputStream& in, ClockPack& pack);
 // Destroys the faces, then etch, then relief (each view before its image).
+// The overlay's teardown, which releases the language sheets between the
+// faces and the etch, calls the two halves itself.
 void release_clock_pack(ClockPack& pack);
+void release_clock_faces(ClockPack& pack);
+void release_clock_images(ClockPack& pack);  // etch, then relief
 
 }  // namespace tidemere

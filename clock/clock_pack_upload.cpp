@@ -41,10 +41,18 @@ void load_clock_pack(const std::filesystem::path& folder, ClockPack& pack) {
   load_clock_pack(in, pack);
 }
 
-void release_clock_pack(ClockPack& pack) {
+void release_clock_faces(ClockPack& pack) {
   for (ClockFace& face : pack.faces) release_texture(face.image, face.view);
+}
+
+void release_clock_images(ClockPack& pack) {
   release_texture(pack.etch.image, pack.etch.view);
   release_texture(pack.relief.image, pack.relief.view);
+}
+
+void release_clock_pack(ClockPack& pack) {
+  release_clock_faces(pack);
+  release_clock_images(pack);
 }
 
 }  // namespace tidemere

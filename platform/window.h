@@ -45,10 +45,15 @@ struct NativeWindow {
   bool minimized = false;
   bool focused = false;
   bool destroyed = false;      // the server destroyed the window (its parent went away)
+  bool foreign = false;        // adopted from another program: never destroyed by us
   unsigned long wm_protocols = 0;     // atoms used by the close request
   unsigned long wm_delete_window = 0;
   unsigned long net_wm_state = 0;
   unsigned long net_wm_state_hidden = 0;
+  unsigned long net_wm_state_maximized_vert = 0;
+  unsigned long net_wm_state_maximized_horz = 0;
+  bool maximized = false;             // both maximized states were last seen set
+  int randr_event_base = -1;          // screen-change events, -1 without XRandR
   unsigned long hidden_cursor = 0;    // created on first hide
   std::array<int, 4> restore_geometry{};  // x, y, width, height before full screen without a window manager
 };
@@ -67,6 +72,29 @@ bool window_client_size(unsigned long window_id, int* width, int* height);
 // refuses (for example when the Child parent does not exist).
 NativeWindow create_window(const WindowRequest& request);
 
+// Draws into a window another program made (XScreenSaver hands its hacks
+// one through XSCREENSAVER_WINDOW or -window-id, or the root window with
+// -root): the window is never mapped, moved, resized, renamed or destroyed
+// by us (only its cursor may be hidden), and input it
+// already delivers to its owner (button presses on the root) is left to it.
+// Throws Error("open native window") when there is no server or no such window.
+NativeWindow adopt_window(unsigned long window_id);
+
+// The root window of the default screen, 0 without an X server.
+unsigned long root_window_id();
+
+// Decoration sizes the window manager adds around the client area.
+struct FrameExtents {
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int bottom = 0;
+};
+
+// The window's frame as the window manager reports it (_NET_FRAME_EXTENTS);
+// all 0 before it has framed the window or without a window manager.
+FrameExtents frame_extents(NativeWindow& window);
+
 // Maps the window. Without activation the window manager is asked not to
 // give it the focus (a preview, or a scripted run that must not steal the
 // keyboard).
@@ -77,8 +105,9 @@ void move_window(NativeWindow& window, int x, int y);
 void resize_window(NativeWindow& window, int width, int height);
 
 // Borderless full screen on the window's monitor through the window
-// manager's _NET_WM_STATE_FULLSCREEN; without a window manager the window is
-// moved over the monitor itself and put back when leaving.
+// manager's _NET_WM_STATE_FULLSCREEN (a maximized window is un-maximized
+// first, so leaving gives the old size back); without a window manager the
+// window is moved over the monitor itself and put back when leaving.
 void set_full_screen(NativeWindow& window, bool full_screen);
 
 // Shows the arrow or no cursor while the pointer is over the window.

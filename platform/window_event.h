@@ -29,6 +29,8 @@ enum class EventKind {
   Close,        // WM_CLOSE: the user asked the window to close
   Destroy,      // WM_DESTROY: the window is gone (for a preview, its parent went away)
   ActivateApp,  // WM_ACTIVATEAPP: active = gained (true) or lost (false) the focus
+  Maximize,     // WM_SYSCOMMAND SC_MAXIMIZE: the user maximized the window (the window manager did it already)
+  DisplayChange,  // WM_DISPLAYCHANGE: the screen's size or its monitors changed
 };
 
 struct WindowEvent {

@@ -85,7 +85,7 @@ float baked_shadow(vec3 p) {
 }
 
 vec3 water_tint(float height, float n) {
-  vec3 day = mix(vec3(0.012, 0.085, 0.15), vec3(0.05, 0.25, 0.34), clamp(height / surface_height, 0.0, 1.0));
+  vec3 day = mix(vec3(0.02, 0.13, 0.24), vec3(0.06, 0.3, 0.42), clamp(height / surface_height, 0.0, 1.0));
   return mix(day, day * vec3(0.14, 0.2, 0.34), n);
 }
 
@@ -167,17 +167,26 @@ void main() {
   float depth_below = max(0.0, surface_height - in_world.y);
   vec3 k = depth_below * vec3(1.05, 0.32, 0.18);
   vec3 absorb = 1.0 / (1.0 + k + 0.5 * k * k);
-  vec3 sun = mix(vec3(1.0, 0.95, 0.85), vec3(0.17, 0.24, 0.4), n) * absorb * 1.35;
+  vec3 sun = mix(vec3(1.0, 0.95, 0.85), vec3(0.11, 0.16, 0.3), n) * absorb * 1.35;
   if (n > 0.0) {
     vec2 q = entry - vec2(0.34, 0.02);
     float gx = q.x / (0.44 + 0.12 * depth_below);
     float gz = q.y / (0.55 + 0.12 * depth_below);
     sun += n * exp(-(gx * gx + gz * gz)) * vec3(0.2, 0.27, 0.42);
   }
-  vec3 sky = mix(vec3(0.16, 0.3, 0.4), vec3(0.022, 0.04, 0.085), n);
+  vec3 sky = mix(vec3(0.16, 0.3, 0.4), vec3(0.015, 0.028, 0.062), n);
   vec3 ground = mix(vec3(0.12, 0.13, 0.12), vec3(0.015, 0.02, 0.035), n);
   vec3 ambient = mix(ground, sky, 0.5 + 0.5 * N.y) * mix(1.0, occlusion, 0.7) * (0.6 + 0.4 * reef_factor);
 
+  if (floor_tile) {
+    // Floor tiles lie on the sand bed the water pass paints around them, so
+    // they take the same light as that sand: its sky light and sun colour
+    // and its diffuse term relative to the light's height.
+    ambient = mix(vec3(0.23, 0.3, 0.39), vec3(0.02, 0.032, 0.065), n) * (0.55 + 0.45 * reef_factor) *
+              mix(1.0, occlusion, 0.5);
+    sun = mix(vec3(0.98, 0.94, 0.84), vec3(0.12, 0.17, 0.3), n);
+    diffuse = clamp(ndl / L.y, 0.34, 1.25);
+  }
   vec3 colour = albedo * (ambient + sun * diffuse * lit * max(caustic_light, 0.0));
 
   // Light passing through thin tissue: fins, soft corals, blades.
@@ -198,9 +207,14 @@ void main() {
   float shine = pow(ndh, mix(10.0, 90.0, gloss)) * specular_strength * (0.25 + gloss) * lit;
   colour += sun * shine * 0.6;
   if (fish) {
+    // Scales catch the light one by one: the noise breaks the highlight up.
+    float scales = texture(detail_map, in_uv * 9.0).r;
+    colour += sun * shine * 0.5 * max(scales - 0.35, 0.0) * (0.3 + gloss);
     float grazing = 1.0 - clamp(abs(ndv), 0.0, 1.0);
     vec3 film = 0.5 + 0.5 * cos(6.2831853 * (vec3(0.0, 0.33, 0.67) + 1.8 * grazing + 0.15 * in_world.y * 10.0));
-    colour += film * response.b * (0.08 + 0.32 * grazing) * (0.35 + 0.65 * lit) * mix(vec3(1.0), vec3(0.3, 0.4, 0.6), n);
+    // Thin-film sheen and the water-coloured rim fade with the light.
+    float light_level = mix(1.0, 0.22, n);
+    colour += film * response.b * (0.08 + 0.32 * grazing) * (0.35 + 0.65 * lit) * light_level * mix(vec3(1.0), vec3(0.4, 0.5, 0.8), n);
     colour += water_tint(in_world.y, n) * pow(grazing, 3.0) * 0.9;
     if (membrane < 0.0) colour += sun * pow(ndh, 240.0) * 1.6 * vec3(0.92, 0.97, 1.0) * lit;
   }

@@ -270,7 +270,7 @@ void main() {
     }
     vec3 bed = sand(u, p, s, t, L, n);
     float fog = smooth01(clamp((s - 1.6) / 2.15, 0.0, 1.0));
-    colour = grade(mix(bed, column, fog), mix(_609_sand_grade, _609_water_grade, fog));
+    colour = mix(bed, column, fog);
   } else {
     colour = grade(column, _609_water_grade);
   }

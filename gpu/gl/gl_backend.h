@@ -100,11 +100,16 @@ struct DrawState {
   Bindings bindings;
 };
 
+// Uniform blocks are streamed into one buffer, each upload at a fresh
+// offset. When the buffer is renewed (full, or a new frame) the blocks still
+// bound are written again into the new storage, so a binding never points at
+// contents that are gone.
 struct UniformRing {
   GLuint name = 0;
   size_t size = 0;
   size_t offset = 0;
   size_t alignment = 256;
+  std::array<std::vector<uint8_t>, max_uniform_slots> bound;  // empty: slot not bound
 };
 
 struct Device {
@@ -142,8 +147,19 @@ inline constexpr GLenum scratch_texture_unit = GL_TEXTURE0 + max_texture_sampler
 
 Device& device();
 
+inline const char* label_of(const char* label) { return label ? label : "(unlabelled)"; }
+
+// GL errors are sticky until read: drain them before an operation so that
+// gl_succeeded reports only what that operation caused (and names it).
+void clear_gl_errors();
+bool gl_succeeded(const char* what, const char* label);
+
 // Formats a message and hands it to the logger (standard error by default).
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Gives the uniform ring fresh storage and writes the blocks still bound
+// into it (at the start of every frame).
+void renew_uniform_ring(UniformRing& ring);
 
 // Texture of a live texture view, or null; also narrows the image's level
 // range to the view's.

@@ -1,5 +1,5 @@
-// Setup and shutdown of the OpenGL backend, its logger, the capability and
-// resource-state queries, and the GPU timestamps.
+// Setup and shutdown of the OpenGL backend, its logger, and the capability
+// and resource-state queries.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -47,6 +47,19 @@ void log(const char* format, ...) {
     std::fprintf(stderr, "gpu: %s\n", message);
 }
 
+void clear_gl_errors() {
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+}
+
+bool gl_succeeded(const char* what, const char* label) {
+  const GLenum error = glGetError();
+  if (error == GL_NO_ERROR) return true;
+  clear_gl_errors();
+  log("%s '%s': OpenGL error 0x%04x", what, label_of(label), error);
+  return false;
+}
+
 }  // namespace gl
 
 using namespace gl;
@@ -63,6 +76,7 @@ void setup(const Desc& desc) {
   GLint major = 0, minor = 0;
   glGetIntegerv(GL_MAJOR_VERSION, &major);
   glGetIntegerv(GL_MINOR_VERSION, &minor);
+  clear_gl_errors();
   if (major * 10 + minor < 41) {
     log("OpenGL 4.1 or newer is needed (context is %d.%d)", major, minor);
     return;
@@ -171,48 +185,5 @@ ResourceState query_view_state(View view) { return device().views.state(view.id)
 ResourceState query_sampler_state(Sampler sampler) { return device().samplers.state(sampler.id); }
 ResourceState query_shader_state(Shader shader) { return device().shaders.state(shader.id); }
 ResourceState query_pipeline_state(Pipeline pipeline) { return device().pipelines.state(pipeline.id); }
-
-// ---------------------------------------------------------------- timing
-
-TimerQuery make_timer_query() {
-  Device& d = device();
-  if (!d.valid) return {};
-  const uint32_t id = d.timers.allocate();
-  if (!id) {
-    log("timer query pool exhausted");
-    return {};
-  }
-  auto* slot = d.timers.slot(id);
-  glGenQueries(1, &slot->item.name);
-  slot->state = slot->item.name ? ResourceState::Valid : ResourceState::Failed;
-  return {id};
-}
-
-void destroy_timer_query(TimerQuery query) {
-  Device& d = device();
-  if (auto* slot = d.timers.slot(query.id)) {
-    glDeleteQueries(1, &slot->item.name);
-    d.timers.release(query.id);
-  }
-}
-
-void write_timestamp(TimerQuery query) {
-  TimerRecord* timer = device().timers.valid(query.id);
-  if (!timer) return;
-  glQueryCounter(timer->name, GL_TIMESTAMP);
-  timer->written = true;
-}
-
-bool timestamp_ready(TimerQuery query, uint64_t* nanoseconds) {
-  TimerRecord* timer = device().timers.valid(query.id);
-  if (!timer || !timer->written) return false;
-  GLint available = 0;
-  glGetQueryObjectiv(timer->name, GL_QUERY_RESULT_AVAILABLE, &available);
-  if (!available) return false;
-  GLuint64 value = 0;
-  glGetQueryObjectui64v(timer->name, GL_QUERY_RESULT, &value);
-  if (nanoseconds) *nanoseconds = value;
-  return true;
-}
 
 }  // namespace gpu

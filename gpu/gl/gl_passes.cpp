@@ -1,8 +1,6 @@
-// Passes and drawing in the OpenGL backend: attachments on one reused
-// framebuffer object, the fixed-function state of pipelines, bindings,
-// uniform blocks from a streaming ring, draws, resolves and the window blit.
+// Passes in the OpenGL backend: attachments on one reused framebuffer
+// object, load actions, resolves at the end, commit and the window blit.
 #include <algorithm>
-#include <cstring>
 
 #include "gpu/gl/gl_backend.h"
 #include "gpu/gl/gl_formats.h"
@@ -12,62 +10,6 @@ namespace gpu {
 using namespace gl;
 
 namespace {
-
-// GL decides facing in clip-space orientation even with the upper-left clip
-// origin (the flip of window y is compensated), and clip-space y points up
-// on screen, so Direct3D's "counter-clockwise is front" is GL_CCW.
-constexpr GLenum gl_front_face(FaceWinding winding) {
-  return winding == FaceWinding::CW ? GL_CW : GL_CCW;
-}
-
-GLenum compare_func(CompareFunc compare) {
-  switch (compare) {
-    case CompareFunc::Never: return GL_NEVER;
-    case CompareFunc::Less: return GL_LESS;
-    case CompareFunc::Equal: return GL_EQUAL;
-    case CompareFunc::LessEqual: return GL_LEQUAL;
-    case CompareFunc::Greater: return GL_GREATER;
-    case CompareFunc::NotEqual: return GL_NOTEQUAL;
-    case CompareFunc::GreaterEqual: return GL_GEQUAL;
-    default: return GL_ALWAYS;
-  }
-}
-
-GLenum blend_factor(BlendFactor factor, GLenum fallback) {
-  switch (factor) {
-    case BlendFactor::Zero: return GL_ZERO;
-    case BlendFactor::One: return GL_ONE;
-    case BlendFactor::SrcColor: return GL_SRC_COLOR;
-    case BlendFactor::OneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-    case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
-    case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case BlendFactor::DstColor: return GL_DST_COLOR;
-    case BlendFactor::OneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
-    case BlendFactor::DstAlpha: return GL_DST_ALPHA;
-    case BlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
-    case BlendFactor::Default: return fallback;
-  }
-  return fallback;
-}
-
-struct AttributeFormat {
-  GLint size;
-  GLenum type;
-  GLboolean normalized;
-};
-
-AttributeFormat attribute_format(VertexFormat format) {
-  switch (format) {
-    case VertexFormat::Float: return {1, GL_FLOAT, GL_FALSE};
-    case VertexFormat::Float2: return {2, GL_FLOAT, GL_FALSE};
-    case VertexFormat::Float3: return {3, GL_FLOAT, GL_FALSE};
-    case VertexFormat::Float4: return {4, GL_FLOAT, GL_FALSE};
-    case VertexFormat::Byte4N: return {4, GL_BYTE, GL_TRUE};
-    case VertexFormat::UByte4N: return {4, GL_UNSIGNED_BYTE, GL_TRUE};
-    case VertexFormat::Invalid: break;
-  }
-  return {0, 0, GL_FALSE};
-}
 
 bool has_any_view(const Attachments& a) {
   if (a.depth_stencil.id) return true;
@@ -192,184 +134,6 @@ void apply_scissor_rect(int x, int y, int width, int height) {
   glEnable(GL_SCISSOR_TEST);
   glScissor(x, y, std::max(0, width), std::max(0, height));
 }
-
-void apply_pipeline(Pipeline handle) {
-  Device& d = device();
-  d.draw.pipeline_id = handle.id;
-  d.draw.pipeline_valid = false;
-  d.draw.bindings_valid = false;
-  if (!d.pass.valid) return;
-  const PipelineRecord* p = d.pipelines.valid(handle.id);
-  const ShaderRecord* shader = p ? d.shaders.valid(p->shader_id) : nullptr;
-  if (!shader) return;
-  d.draw.pipeline_valid = true;
-
-  glUseProgram(shader->program);
-  if (p->depth.pixel_format == PixelFormat::None) {
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-  } else {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(compare_func(p->depth.compare));
-    glDepthMask(p->depth.write_enabled ? GL_TRUE : GL_FALSE);
-  }
-  glDisable(GL_STENCIL_TEST);
-  for (int i = 0; i < max_color_attachments; ++i) {
-    const BlendState& blend = p->colors[i].blend;
-    const GLuint index = static_cast<GLuint>(i);
-    if (i < p->color_count && blend.enabled) {
-      glEnablei(GL_BLEND, index);
-      glBlendEquationSeparatei(index, GL_FUNC_ADD, GL_FUNC_ADD);
-      glBlendFuncSeparatei(index, blend_factor(blend.src_factor_rgb, GL_ONE),
-                           blend_factor(blend.dst_factor_rgb, GL_ZERO),
-                           blend_factor(blend.src_factor_alpha, GL_ONE),
-                           blend_factor(blend.dst_factor_alpha, GL_ZERO));
-    } else {
-      glDisablei(GL_BLEND, index);
-    }
-  }
-  if (p->cull_mode == CullMode::None) {
-    glDisable(GL_CULL_FACE);
-  } else {
-    glEnable(GL_CULL_FACE);
-    glCullFace(p->cull_mode == CullMode::Front ? GL_FRONT : GL_BACK);
-  }
-  glFrontFace(gl_front_face(p->face_winding));
-  if (p->alpha_to_coverage)
-    glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-  else
-    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-  for (int i = 0; i < max_vertex_attributes; ++i) glDisableVertexAttribArray(static_cast<GLuint>(i));
-
-  // A pipeline that reads no buffers and no textures is ready to draw.
-  bool needs_bindings = p->index_type != IndexType::None || !shader->pairs.empty();
-  for (bool used : p->buffer_used) needs_bindings = needs_bindings || used;
-  d.draw.bindings_valid = !needs_bindings;
-}
-
-namespace {
-
-// True when every resource the current pipeline reads through the bindings is
-// alive and of the right kind.
-bool bindings_usable(const PipelineRecord& p, const ShaderRecord& shader, const Bindings& b) {
-  Device& d = device();
-  for (int i = 0; i < max_vertex_buffers; ++i) {
-    if (!p.buffer_used[i]) continue;
-    const BufferRecord* buffer = d.buffers.valid(b.vertex_buffers[i].id);
-    if (!buffer || buffer->type != BufferType::Vertex || b.vertex_buffer_offsets[i] < 0) return false;
-  }
-  if (p.index_type != IndexType::None) {
-    const BufferRecord* buffer = d.buffers.valid(b.index_buffer.id);
-    if (!buffer || buffer->type != BufferType::Index || b.index_buffer_offset < 0) return false;
-  }
-  for (const ShaderPair& pair : shader.pairs) {
-    const ViewRecord* view = d.views.valid(b.views[pair.texture_slot].id);
-    if (!view || view->kind != ViewKind::Texture || !d.images.valid(view->image_id)) return false;
-    if (!d.samplers.valid(b.samplers[pair.sampler_slot].id)) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-void apply_bindings(const Bindings& b) {
-  Device& d = device();
-  d.draw.bindings_valid = false;
-  if (!d.draw.pipeline_valid) return;
-  const PipelineRecord* p = d.pipelines.valid(d.draw.pipeline_id);
-  const ShaderRecord* shader = p ? d.shaders.valid(p->shader_id) : nullptr;
-  if (!shader || !bindings_usable(*p, *shader, b)) return;
-
-  for (int i = 0; i < max_vertex_attributes; ++i) {
-    const VertexAttribute& a = p->layout.attrs[i];
-    const GLuint location = static_cast<GLuint>(i);
-    if (a.format == VertexFormat::Invalid) {
-      glDisableVertexAttribArray(location);
-      continue;
-    }
-    const BufferRecord* buffer = d.buffers.valid(b.vertex_buffers[a.buffer_index].id);
-    const AttributeFormat f = attribute_format(a.format);
-    const size_t offset = static_cast<size_t>(b.vertex_buffer_offsets[a.buffer_index]) +
-                          static_cast<size_t>(p->offsets[i]);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer->name);
-    glVertexAttribPointer(location, f.size, f.type, f.normalized, p->strides[a.buffer_index],
-                          reinterpret_cast<const void*>(offset));
-    glVertexAttribDivisor(location, p->layout.buffers[a.buffer_index].per_instance ? 1 : 0);
-    glEnableVertexAttribArray(location);
-  }
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  if (p->index_type != IndexType::None)
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.buffers.valid(b.index_buffer.id)->name);
-
-  for (const ShaderPair& pair : shader->pairs) {
-    const ImageRecord* image = image_of_view(b.views[pair.texture_slot].id, ViewKind::Texture);
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(pair.unit));
-    glBindTexture(GL_TEXTURE_2D, image->name);
-    glBindSampler(static_cast<GLuint>(pair.unit), d.samplers.valid(b.samplers[pair.sampler_slot].id)->name);
-  }
-  d.draw.bindings = b;
-  d.draw.bindings_valid = true;
-}
-
-void apply_uniforms(int slot, Range data) {
-  Device& d = device();
-  if (!d.draw.pipeline_valid) return;
-  const PipelineRecord* p = d.pipelines.valid(d.draw.pipeline_id);
-  const ShaderRecord* shader = p ? d.shaders.valid(p->shader_id) : nullptr;
-  if (!shader) return;
-  if (slot < 0 || slot >= max_uniform_slots || !shader->blocks[static_cast<size_t>(slot)].used) {
-    log("apply_uniforms: the shader has no uniform block at b%d", slot);
-    return;
-  }
-  const size_t size = shader->blocks[static_cast<size_t>(slot)].size;
-  if (!data.ptr || data.size != size) {
-    log("apply_uniforms: b%d takes %zu bytes, %zu given", slot, size, data.size);
-    return;
-  }
-  UniformRing& ring = d.uniforms;
-  size_t offset = (ring.offset + ring.alignment - 1) / ring.alignment * ring.alignment;
-  glBindBuffer(GL_UNIFORM_BUFFER, ring.name);
-  if (offset + size > ring.size) {
-    // Fresh storage: earlier draws keep reading the old contents.
-    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(ring.size), nullptr, GL_STREAM_DRAW);
-    offset = 0;
-  }
-  // Each region is written once between orphanings, so no draw in flight can
-  // still be reading it and the write need not synchronise.
-  void* target = glMapBufferRange(GL_UNIFORM_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size),
-                                  GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
-  if (!target) {
-    glBindBuffer(GL_UNIFORM_BUFFER, 0);
-    log("apply_uniforms: the uniform ring cannot be mapped");
-    return;
-  }
-  std::memcpy(target, data.ptr, size);
-  glUnmapBuffer(GL_UNIFORM_BUFFER);
-  glBindBuffer(GL_UNIFORM_BUFFER, 0);
-  glBindBufferRange(GL_UNIFORM_BUFFER, static_cast<GLuint>(slot), ring.name, static_cast<GLintptr>(offset),
-                    static_cast<GLsizeiptr>(size));
-  ring.offset = offset + size;
-}
-
-void draw(int base_element, int element_count, int instance_count) {
-  Device& d = device();
-  if (!d.pass.valid || !d.draw.pipeline_valid || !d.draw.bindings_valid) return;
-  if (base_element < 0 || element_count <= 0 || instance_count <= 0) return;
-  const PipelineRecord* p = d.pipelines.valid(d.draw.pipeline_id);
-  const ShaderRecord* shader = p ? d.shaders.valid(p->shader_id) : nullptr;
-  // Resources destroyed since they were bound make the draw a no-op.
-  if (!shader || !bindings_usable(*p, *shader, d.draw.bindings)) return;
-  if (p->index_type == IndexType::None) {
-    glDrawArraysInstanced(GL_TRIANGLES, base_element, element_count, instance_count);
-    return;
-  }
-  const bool wide = p->index_type == IndexType::Uint32;
-  const size_t offset = static_cast<size_t>(d.draw.bindings.index_buffer_offset) +
-                        static_cast<size_t>(base_element) * (wide ? 4 : 2);
-  glDrawElementsInstanced(GL_TRIANGLES, element_count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                          reinterpret_cast<const void*>(offset), instance_count);
-}
-
 void end_pass() {
   Device& d = device();
   if (!d.pass.active) return;
@@ -410,10 +174,7 @@ void commit() {
   if (!d.valid) return;
   if (d.pass.active) end_pass();
   // A new frame starts with fresh uniform storage.
-  glBindBuffer(GL_UNIFORM_BUFFER, d.uniforms.name);
-  glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(d.uniforms.size), nullptr, GL_STREAM_DRAW);
-  glBindBuffer(GL_UNIFORM_BUFFER, 0);
-  d.uniforms.offset = 0;
+  renew_uniform_ring(d.uniforms);
   glFlush();
 }
 

@@ -16,8 +16,6 @@ using namespace gl;
 
 namespace {
 
-const char* label_of(const char* label) { return label ? label : "(unlabelled)"; }
-
 GLuint compile_stage(GLenum stage, const char* source, const char* label) {
   GLuint shader = glCreateShader(stage);
   glShaderSource(shader, 1, &source, nullptr);
@@ -145,9 +143,10 @@ Shader make_shader(const ShaderDesc& desc) {
     return {id};
   }
   ShaderRecord& shader = slot->item;
+  clear_gl_errors();
   shader.program = link_program(desc.vertex_source, desc.fragment_source, label);
   bool ok = shader.program != 0 && bind_slots(desc, shader, label);
-  if (glGetError() != GL_NO_ERROR) ok = false;
+  if (!gl_succeeded("shader", desc.label)) ok = false;
   slot->state = ok ? ResourceState::Valid : ResourceState::Failed;
   return {id};
 }

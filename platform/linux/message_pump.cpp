@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <poll.h>
 #include <time.h>
 
@@ -136,10 +137,25 @@ void translate_button(const XButtonEvent& button, bool press, std::vector<Window
   }
 }
 
-bool window_state_hidden(NativeWindow& window) {
+void translate_window_state(NativeWindow& window, std::vector<WindowEvent>& out) {
   Display* display = static_cast<Display*>(window.display);
   auto states = x_cardinal_property(display, window.window, window.net_wm_state, XA_ATOM);
-  return std::find(states.begin(), states.end(), window.net_wm_state_hidden) != states.end();
+  auto has = [&](unsigned long atom) { return std::find(states.begin(), states.end(), atom) != states.end(); };
+  // Compositing window managers keep iconified windows mapped and say so
+  // here instead.
+  bool hidden = has(window.net_wm_state_hidden);
+  if (hidden != window.minimized && (hidden || window.mapped)) {
+    window.minimized = hidden;
+    out.push_back(size_event(window));
+  }
+  // The title bar's maximize button: the shell turns it into full screen.
+  bool maximized = has(window.net_wm_state_maximized_vert) && has(window.net_wm_state_maximized_horz);
+  if (maximized && !window.maximized) {
+    WindowEvent event;
+    event.kind = EventKind::Maximize;
+    out.push_back(event);
+  }
+  window.maximized = maximized;
 }
 
 void set_focus(NativeWindow& window, bool focused, std::vector<WindowEvent>& out) {
@@ -202,14 +218,8 @@ void translate(NativeWindow& window, XEvent& event, std::vector<WindowEvent>& ou
       }
       break;
     case PropertyNotify:
-      // Compositing window managers keep iconified windows mapped and say so
-      // in _NET_WM_STATE instead.
-      if (event.xproperty.atom == window.net_wm_state) {
-        bool hidden = window_state_hidden(window);
-        if (hidden != window.minimized && (hidden || window.mapped)) {
-          window.minimized = hidden;
-          out.push_back(size_event(window));
-        }
+      if (event.xproperty.window == window.window && event.xproperty.atom == window.net_wm_state) {
+        translate_window_state(window, out);
       }
       break;
     case FocusIn:
@@ -236,6 +246,12 @@ void translate(NativeWindow& window, XEvent& event, std::vector<WindowEvent>& ou
       }
       break;
     default:
+      if (window.randr_event_base >= 0 && event.type == window.randr_event_base + RRScreenChangeNotify) {
+        XRRUpdateConfiguration(&event);
+        WindowEvent change;
+        change.kind = EventKind::DisplayChange;
+        out.push_back(change);
+      }
       break;
   }
 }

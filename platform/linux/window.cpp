@@ -3,6 +3,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 #include "platform/error.h"
 #include "platform/linux/x11_connection.h"
@@ -143,6 +144,18 @@ NativeWindow create_window(const WindowRequest& request) {
   result.wm_delete_window = x_atom(display, "WM_DELETE_WINDOW");
   result.net_wm_state = x_atom(display, "_NET_WM_STATE");
   result.net_wm_state_hidden = x_atom(display, "_NET_WM_STATE_HIDDEN");
+  result.net_wm_state_maximized_vert = x_atom(display, "_NET_WM_STATE_MAXIMIZED_VERT");
+  result.net_wm_state_maximized_horz = x_atom(display, "_NET_WM_STATE_MAXIMIZED_HORZ");
+  int randr_error_base = 0;
+  int randr_major = 0;
+  int randr_minor = 0;
+  // The server speaks RandR to a client only after it has given its version.
+  if (XRRQueryExtension(display, &result.randr_event_base, &randr_error_base) &&
+      XRRQueryVersion(display, &randr_major, &randr_minor)) {
+    XRRSelectInput(display, RootWindow(display, screen), RRScreenChangeNotifyMask);
+  } else {
+    result.randr_event_base = -1;
+  }
 
   // Auto-repeat as repeated presses without releases, so a held key can be
   // told from a new press the way the Windows previous-key-state bit does.
@@ -185,9 +198,70 @@ NativeWindow create_window(const WindowRequest& request) {
   return result;
 }
 
+NativeWindow adopt_window(unsigned long window_id) {
+  Display* display = open_x_display();
+  if (!display) fail("open native window");
+  XWindowAttributes attributes{};
+  bool exists = false;
+  {
+    XErrorTrap trap(display);
+    exists = window_id != 0 && XGetWindowAttributes(display, window_id, &attributes) != 0 && !trap.failed();
+  }
+  if (!exists) {
+    XCloseDisplay(display);
+    fail("open native window");
+  }
+  // Only one client may select button presses on a window, and the owner of
+  // the root (the window manager) usually has them: ask without them then.
+  {
+    XErrorTrap trap(display);
+    XSelectInput(display, window_id, window_event_mask);
+    if (trap.failed()) {
+      XErrorTrap retry(display);
+      XSelectInput(display, window_id, window_event_mask & ~(ButtonPressMask | ButtonReleaseMask));
+      retry.failed();
+    }
+  }
+  NativeWindow result;
+  result.display = display;
+  result.window = window_id;
+  result.style = WindowStyle::Child;
+  result.foreign = true;
+  result.width = attributes.width;
+  result.height = attributes.height;
+  result.mapped = attributes.map_state != IsUnmapped;
+  result.wm_protocols = x_atom(display, "WM_PROTOCOLS");
+  result.wm_delete_window = x_atom(display, "WM_DELETE_WINDOW");
+  result.net_wm_state = x_atom(display, "_NET_WM_STATE");
+  result.net_wm_state_hidden = x_atom(display, "_NET_WM_STATE_HIDDEN");
+  Bool supported = False;
+  XkbSetDetectableAutoRepeat(display, True, &supported);
+  return result;
+}
+
+unsigned long root_window_id() {
+  Display* display = open_x_display();
+  if (!display) return 0;
+  unsigned long root = DefaultRootWindow(display);
+  XCloseDisplay(display);
+  return root;
+}
+
+FrameExtents frame_extents(NativeWindow& window) {
+  FrameExtents extents;
+  Display* display = x_display(window);
+  if (!display || !window.window) return extents;
+  auto values = x_cardinal_property(display, window.window, x_atom(display, "_NET_FRAME_EXTENTS"), XA_CARDINAL);
+  if (values.size() >= 4) {
+    extents = {static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]),
+               static_cast<int>(values[3])};
+  }
+  return extents;
+}
+
 void show_window(NativeWindow& window, bool activate) {
   Display* display = x_display(window);
-  if (!display || !window.window) return;
+  if (!display || !window.window || window.foreign) return;
   if (!activate) {
     // A user time of 0 tells an EWMH window manager not to focus the window.
     unsigned long zero = 0;
@@ -211,21 +285,21 @@ void show_window(NativeWindow& window, bool activate) {
 
 void set_window_title(NativeWindow& window, const std::string& title) {
   Display* display = x_display(window);
-  if (!display || !window.window) return;
+  if (!display || !window.window || window.foreign) return;
   set_utf8_title(display, window.window, title);
   XFlush(display);
 }
 
 void move_window(NativeWindow& window, int x, int y) {
   Display* display = x_display(window);
-  if (!display || !window.window) return;
+  if (!display || !window.window || window.foreign) return;
   XMoveWindow(display, window.window, x, y);
   XFlush(display);
 }
 
 void resize_window(NativeWindow& window, int width, int height) {
   Display* display = x_display(window);
-  if (!display || !window.window || width <= 0 || height <= 0) return;
+  if (!display || !window.window || width <= 0 || height <= 0 || window.foreign) return;
   if (window.style == WindowStyle::FixedCaption) set_fixed_size(display, window.window, width, height);
   XResizeWindow(display, window.window, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XFlush(display);
@@ -233,10 +307,14 @@ void resize_window(NativeWindow& window, int width, int height) {
 
 void set_full_screen(NativeWindow& window, bool full_screen) {
   Display* display = x_display(window);
-  if (!display || !window.window || window.style == WindowStyle::Child) return;
+  if (!display || !window.window || window.style == WindowStyle::Child || window.foreign) return;
   if (window.full_screen == full_screen) return;
   window.full_screen = full_screen;
   if (x_window_manager_running(display)) {
+    if (full_screen && window.maximized) {
+      send_wm_state(display, window.window, state_remove, window.net_wm_state_maximized_vert,
+                    window.net_wm_state_maximized_horz);
+    }
     send_wm_state(display, window.window, full_screen ? state_add : state_remove,
                   x_atom(display, "_NET_WM_STATE_FULLSCREEN"), 0);
     XFlush(display);
@@ -287,7 +365,11 @@ void destroy_window(NativeWindow& window) {
   if (display) {
     XErrorTrap trap(display);  // the server may have destroyed the window already
     if (window.hidden_cursor) XFreeCursor(display, window.hidden_cursor);
-    if (window.window && !window.destroyed) XDestroyWindow(display, window.window);
+    if (window.window && !window.destroyed && !window.foreign) {
+      XDestroyWindow(display, window.window);
+    } else if (window.foreign && !window.destroyed) {
+      XUndefineCursor(display, window.window);  // leave the owner's window as it was
+    }
     trap.failed();
     XCloseDisplay(display);
   }

@@ -110,6 +110,33 @@ TEST_F(UniformTest, WrongSizedBlocksAreNotUploaded) {
   EXPECT_EQ(log.size(), 4u);
 }
 
+// Blocks stay readable when the streaming storage behind them is renewed:
+// after many uploads of one block, and after a commit.
+TEST_F(UniformTest, BoundBlocksSurviveRenewedStorage) {
+  const gpu::Pipeline pipeline = probe_pipeline(true);
+  const Target target = make_target(6, 1);
+  const ShiftFrame shift = {{0, 0, unit(111), unit(222)}};
+  ProbeFrame probe = probe_values();
+  gpu::begin_pass(clear_pass(target, {0, 0, 0, 0}));
+  gpu::apply_pipeline(pipeline);
+  gpu::apply_uniforms(0, {&shift, sizeof shift});
+  // Far more than the streaming storage holds.
+  for (int i = 0; i < 20000; ++i) gpu::apply_uniforms(1, {&probe, sizeof probe});
+  gpu::draw(0, 3, 1);
+  gpu::end_pass();
+  Pixels pixels = read(target);
+  EXPECT_EQ(pixel(pixels, 6, 5, 0).r, 111);
+  EXPECT_EQ(pixel(pixels, 6, 0, 0).r, 10);
+  gpu::commit();
+  gpu::begin_pass(clear_pass(target, {0, 0, 0, 0}));
+  gpu::apply_pipeline(pipeline);
+  gpu::draw(0, 3, 1);
+  gpu::end_pass();
+  pixels = read(target);
+  EXPECT_EQ(pixel(pixels, 6, 5, 0).g, 222);
+  EXPECT_EQ(pixel(pixels, 6, 4, 0).a, 4);
+}
+
 // A block declared smaller than the program's is a failed shader.
 TEST_F(UniformTest, UndersizedBlockDeclarationFailsTheShader) {
   gpu::ShaderDesc desc;

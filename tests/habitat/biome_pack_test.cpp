@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "render/texture_payload.h"
 #include "tests/render/error_text.h"
@@ -165,14 +166,39 @@ TEST(BiomePack, MeshAndImageLimits) {
   }
 }
 
+uint32_t u32_at(const std::vector<uint8_t>& b, size_t at) {
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+// Offsets of the lane mode bytes of a lane-coded pack: a cut there ends the
+// stream where a lane should start ("Invalid mesh lane").
+std::set<size_t> lane_starts(const std::vector<uint8_t>& b) {
+  std::set<size_t> starts;
+  size_t at = 48;
+  for (uint32_t m = 0; m < u32_at(b, 4); ++m) {
+    const uint32_t vertices = u32_at(b, at + 16), indices = u32_at(b, at + 20);
+    at += 24;
+    for (int lane = 0; lane < 9; ++lane) {
+      starts.insert(at);
+      at += (b[at] == 4 ? 2 : 1) + 4 * size_t(lane < 6 ? vertices : indices / 3);
+    }
+    at += 20 + u32_at(b, at + 16);
+  }
+  EXPECT_EQ(at, b.size());
+  return starts;
+}
+
 TEST(BiomePack, EveryTruncationIsIncomplete) {
   for (uint32_t version : {4u, 1u}) {
     const std::vector<uint8_t> bytes = write_biome_pack(sample_biome_pack(version, 2));
+    const std::set<size_t> lanes = version == 4 ? lane_starts(bytes) : std::set<size_t>{};
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
       const std::string error = pack_error(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut)), 2);
-      // A lane-coded pack cut just before a lane's mode byte reads no mode.
-      EXPECT_TRUE(starts_with(error, "Incomplete ") || (version == 4 && error == "Invalid mesh lane"))
-          << "cut at " << cut << ": " << error;
+      if (lanes.count(cut)) {
+        EXPECT_EQ(error, "Invalid mesh lane") << "cut at " << cut;
+      } else {
+        EXPECT_TRUE(starts_with(error, "Incomplete ")) << "cut at " << cut << ": " << error;
+      }
     }
   }
 }

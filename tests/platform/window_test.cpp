@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
 #include <memory>
@@ -299,6 +300,33 @@ TEST_F(WindowTest, StylesSetTheirWindowManagerHints) {
   EXPECT_EQ(states[0], XInternAtom(peer_, "_NET_WM_STATE_FULLSCREEN", False));
   EXPECT_EQ(states[1], XInternAtom(peer_, "_NET_WM_STATE_ABOVE", False));
   XFree(data);
+  const unsigned long main_window = window_.window;
+
+  // A cover on a second monitor: owned by the main window, never focused.
+  NativeWindow main = window_;
+  window_ = NativeWindow{};
+  WindowRequest cover;
+  cover.style = WindowStyle::Cover;
+  cover.x = 1920;
+  cover.width = 1280;
+  cover.height = 1024;
+  cover.parent = main_window;
+  open(cover);
+  Window owner = 0;
+  ASSERT_TRUE(XGetTransientForHint(peer_, window_.window, &owner));
+  EXPECT_EQ(owner, main_window);
+  XWMHints* wm_hints = XGetWMHints(peer_, window_.window);
+  ASSERT_NE(wm_hints, nullptr);
+  EXPECT_TRUE(wm_hints->flags & InputHint);
+  EXPECT_FALSE(wm_hints->input);
+  XFree(wm_hints);
+  XGetWindowProperty(peer_, window_.window, XInternAtom(peer_, "_NET_WM_STATE", False), 0, 8, False, XA_ATOM,
+                     &type, &format, &count, &rest, &data);
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(count, 4u);
+  EXPECT_EQ(reinterpret_cast<Atom*>(data)[2], XInternAtom(peer_, "_NET_WM_STATE_SKIP_TASKBAR", False));
+  XFree(data);
+  destroy_window(main);
 }
 
 TEST_F(WindowTest, PreviewChildFollowsItsParent) {
@@ -345,6 +373,138 @@ TEST_F(WindowTest, PreviewChildFollowsItsParent) {
   } catch (const Error& error) {
     EXPECT_STREQ(error.what(), "open native window");
   }
+}
+
+TEST_F(WindowTest, WindowManagerStatesBecomeMaximizeAndMinimize) {
+  open(WindowRequest{});
+  auto set_states = [&](std::vector<const char*> names) {
+    std::vector<Atom> atoms;
+    for (const char* name : names) atoms.push_back(XInternAtom(peer_, name, False));
+    XChangeProperty(peer_, window_.window, XInternAtom(peer_, "_NET_WM_STATE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+    return settle();
+  };
+  struct Step {
+    std::vector<const char*> states;
+    std::vector<EventKind> expected;
+    bool minimized;
+  };
+  const Step steps[] = {
+      {{"_NET_WM_STATE_MAXIMIZED_VERT"}, {}, false},  // one direction only is no maximize
+      {{"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}, {EventKind::Maximize}, false},
+      {{"_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_MAXIMIZED_VERT"}, {}, false},  // still maximized
+      {{"_NET_WM_STATE_HIDDEN"}, {EventKind::Size}, true},
+      {{}, {EventKind::Size}, false},
+      {{"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}, {EventKind::Maximize}, false},
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    std::vector<WindowEvent> events = set_states(steps[i].states);
+    std::vector<EventKind> kinds;
+    for (const WindowEvent& e : events) kinds.push_back(e.kind);
+    EXPECT_EQ(kinds, steps[i].expected) << i;
+    if (!events.empty() && events[0].kind == EventKind::Size) {
+      EXPECT_EQ(events[0].minimized, steps[i].minimized) << i;
+    }
+    EXPECT_EQ(window_.minimized, steps[i].minimized) << i;
+  }
+}
+
+TEST_F(WindowTest, ScreenSizeChangesAreReported) {
+  open(WindowRequest{});
+  Window root = DefaultRootWindow(peer_);
+  int major = 0, minor = 0;
+  ASSERT_TRUE(XRRQueryVersion(peer_, &major, &minor));
+  XRRScreenResources* resources = XRRGetScreenResources(peer_, root);
+  ASSERT_NE(resources, nullptr);
+  ASSERT_GE(resources->ncrtc, 1);
+  XRRCrtcInfo* crtc = XRRGetCrtcInfo(peer_, resources, resources->crtcs[0]);
+  ASSERT_NE(crtc, nullptr);
+  // The monitor is switched off and the screen shrunk, as when a monitor is
+  // unplugged; then everything is put back.
+  XRRSetCrtcConfig(peer_, resources, resources->crtcs[0], CurrentTime, 0, 0, None, RR_Rotate_0, nullptr, 0);
+  XRRSetScreenSize(peer_, root, 1600, 900, 400, 225);
+  EXPECT_GE(of_kind(settle(), EventKind::DisplayChange).size(), 1u);
+  XRRSetScreenSize(peer_, root, 1920, 1080, 480, 270);
+  XRRSetCrtcConfig(peer_, resources, resources->crtcs[0], CurrentTime, crtc->x, crtc->y, crtc->mode, crtc->rotation,
+                   crtc->outputs, crtc->noutput);
+  EXPECT_GE(of_kind(settle(), EventKind::DisplayChange).size(), 1u);
+  XRRFreeCrtcInfo(crtc);
+  XRRFreeScreenResources(resources);
+  EXPECT_EQ(DisplayWidth(static_cast<Display*>(window_.display), DefaultScreen(static_cast<Display*>(window_.display))),
+            1920);
+}
+
+TEST_F(WindowTest, AdoptedWindowsDeliverInputButStayTheirOwners) {
+  // The window another program (XScreenSaver) made and already takes button presses on.
+  Window owner = XCreateSimpleWindow(peer_, DefaultRootWindow(peer_), 0, 0, 400, 300, 0, 0, 0);
+  XSelectInput(peer_, owner, ButtonPressMask | StructureNotifyMask);
+  XMapWindow(peer_, owner);
+  XSync(peer_, False);
+
+  window_ = adopt_window(owner);
+  EXPECT_TRUE(window_.foreign);
+  EXPECT_EQ(window_.width, 400);
+  EXPECT_EQ(window_.height, 300);
+  send_key(XK_space, true);
+  XResizeWindow(peer_, owner, 640, 480);
+  std::vector<WindowEvent> events = settle();
+  std::vector<WindowEvent> keys = of_kind(events, EventKind::KeyDown);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].key, vk_space);
+  std::vector<WindowEvent> sizes = of_kind(events, EventKind::Size);
+  ASSERT_EQ(sizes.size(), 1u);
+  EXPECT_EQ(sizes[0].width, 640);
+
+  resize_window(window_, 100, 100);  // not ours to change
+  set_window_title(window_, "not ours");
+  destroy_window(window_);
+  XWindowAttributes attributes{};
+  ASSERT_TRUE(XGetWindowAttributes(peer_, owner, &attributes));
+  EXPECT_EQ(attributes.width, 640);
+  EXPECT_EQ(attributes.map_state, IsViewable);
+  XDestroyWindow(peer_, owner);
+
+  window_ = adopt_window(root_window_id());
+  EXPECT_EQ(window_.width, 1920);
+  EXPECT_EQ(window_.height, 1080);
+  destroy_window(window_);
+  EXPECT_TRUE(window_exists(DefaultRootWindow(peer_)));
+
+  try {
+    adopt_window(0x7FFFFFF0);
+    ADD_FAILURE() << "a missing window must fail";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), "open native window");
+  }
+}
+
+TEST_F(WindowTest, FocusChangesBecomeActivation) {
+  open(WindowRequest{});
+  XSetInputFocus(peer_, window_.window, RevertToPointerRoot, CurrentTime);
+  std::vector<WindowEvent> gained = of_kind(settle(), EventKind::ActivateApp);
+  ASSERT_EQ(gained.size(), 1u);
+  EXPECT_TRUE(gained[0].active);
+  XSetInputFocus(peer_, window_.window, RevertToPointerRoot, CurrentTime);  // no change, no event
+  EXPECT_TRUE(of_kind(settle(), EventKind::ActivateApp).empty());
+  XSetInputFocus(peer_, None, RevertToNone, CurrentTime);
+  std::vector<WindowEvent> lost = of_kind(settle(), EventKind::ActivateApp);
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_FALSE(lost[0].active);
+}
+
+TEST_F(WindowTest, FrameExtentsComeFromTheWindowManager) {
+  open(WindowRequest{});
+  FrameExtents none = frame_extents(window_);
+  EXPECT_EQ(none.left + none.right + none.top + none.bottom, 0);
+  long extents[] = {2, 3, 24, 4};  // what a decorating window manager publishes
+  XChangeProperty(peer_, window_.window, XInternAtom(peer_, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(extents), 4);
+  XSync(peer_, False);
+  FrameExtents frame = frame_extents(window_);
+  EXPECT_EQ(frame.left, 2);
+  EXPECT_EQ(frame.right, 3);
+  EXPECT_EQ(frame.top, 24);
+  EXPECT_EQ(frame.bottom, 4);
 }
 
 TEST_F(WindowTest, PostedEventsComeFirstAndEndTheWait) {

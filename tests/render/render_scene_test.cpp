@@ -4,7 +4,9 @@
 // darker than day, and a scene change captured as a snapshot.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -91,9 +93,6 @@ class RenderScene : public ::testing::Test {
     ASSERT_TRUE(gpu::isvalid());
     software = shared_context().software;
 
-    const Rgb colours[14] = {{40, 110, 150},  {128, 128, 128}, {200, 180, 150}, {128, 128, 128}, {255, 255, 255},
-                             {90, 90, 90},    {255, 140, 0},   {128, 128, 128}, {128, 128, 128}, {200, 180, 150},
-                             {128, 128, 128}, {128, 128, 128}, {128, 128, 128}, {150, 150, 150}};
     PackObjects& pack = renderer.scene.pack;
     for (const Rgb& c : colours) {
       PackTexture t;
@@ -139,7 +138,9 @@ class RenderScene : public ::testing::Test {
       pack.layouts[l].modules = {l == 1 ? module_box({-0.1f, 0, -0.15f}, {0.05f, 0.06f, 0.05f}, {1, 0.2f, 0.2f})
                                         : module_box({0.35f, 0, -0.2f}, {0.05f, 0.06f, 0.05f}, {1, 1, 1})};
     }
-    pack.version = PackVersion{16};
+    // Layout 2 holds a block sunk below the sand.
+    pack.layouts[2].modules = {module_box(buried_at, {0.05f, 0.0f, 0.05f}, {1, 1, 1})};
+    pack.version = PackVersion{version};
     pack.draw_order = build_draw_order(pack.batches);
     pack.roles = resolve_texture_roles(pack.version, static_cast<uint32_t>(pack.textures.size()), pack.batches);
 
@@ -205,6 +206,15 @@ class RenderScene : public ::testing::Test {
     set_position(f, at);
     return f;
   }
+
+  // What the fixture builds; derived fixtures change these before SetUp.
+  uint32_t version = 16;
+  Rgb colours[14] = {{40, 110, 150},  {128, 128, 128}, {200, 180, 150}, {128, 128, 128}, {255, 255, 255},
+                     {90, 90, 90},    {255, 140, 0},   {128, 128, 128}, {128, 128, 128}, {200, 180, 150},
+                     {128, 128, 128}, {128, 128, 128}, {128, 128, 128}, {150, 150, 150}};
+  // The module geometry spans 0 .. 0.12 in y: sunk to -0.03 at the top,
+  // beside the floor tiles so only the sand lies over it.
+  static constexpr Vec3 buried_at{0.95f, -0.15f, -1.0f};
 
   bool software = false;
   ReefRenderer renderer;
@@ -348,10 +358,58 @@ TEST_F(RenderScene, HooksAreCalledInsideTheMainPass) {
     calls.push_back("overlay " + std::to_string(o.habitat_number) + " " + std::to_string(o.population));
   };
   aquarium.director.blend = 480;
+  aquarium.director.count = 4;
   aquarium.school.fish = {swimmer({0, 0.3f, 0}), swimmer({0.2f, 0.3f, 0})};
   render();
-  EXPECT_EQ(calls, (std::vector<std::string>{"clock 0 0.500000", "overlay 0 2"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"clock 0 0.500000", "overlay 0 4"}));
 }
+
+// The water with a white column and no ripple or shafts, in natural colour:
+// only the display encoding and the highlight shoulder act, so white leaves
+// just below full brightness.
+class RenderWhiteWater : public RenderScene {
+ protected:
+  RenderWhiteWater() {
+    colours[0] = {255, 255, 255};
+    colours[1] = {0, 0, 0};
+    colours[12] = {0, 0, 0};
+  }
+};
+
+TEST_F(RenderWhiteWater, ShoulderKeepsWhiteBelowFullBrightness) {
+  renderer.natural_colour = true;
+  const std::vector<uint8_t> frame = render();
+  const double expected = (0.81 + 0.19 * (1 - std::exp(-7.59313 * 0.19))) * 255;
+  for (int x : {10, width / 2, width - 10}) {
+    const size_t i = static_cast<size_t>(x * 4);  // top row: the surface seen from below
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(frame[i + c], expected, 1.5) << x;
+  }
+}
+
+// Sand writes its depth from version 13 on, hiding what sinks below it.
+class RenderSandDepth : public RenderScene, public ::testing::WithParamInterface<uint32_t> {
+ protected:
+  RenderSandDepth() { version = GetParam(); }
+};
+
+TEST_P(RenderSandDepth, SandHidesBuriedReefFromVersion13) {
+  aquarium.director.scene = 2;
+  const std::vector<uint8_t> with_block = render();
+  const std::vector<ReefModule> modules = renderer.scene.pack.layouts[2].modules;
+  renderer.scene.pack.layouts[2].modules = {module_box({5, 0, 5}, {0.01f, 0.01f, 0.01f}, {1, 1, 1})};
+  const std::vector<uint8_t> without_block = render();
+  renderer.scene.pack.layouts[2].modules = modules;
+  // The block lies below the sand seen at this pixel.
+  const std::array<int, 2> p = on_screen(buried_at + Vec3{0, 0.12f, 0});
+  const int difference = std::abs(brightness_at(with_block, p[0], p[1]) - brightness_at(without_block, p[0], p[1]));
+  if (GetParam() >= 13) {
+    EXPECT_LE(difference, 2);
+  } else {
+    EXPECT_GT(difference, 20);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, RenderSandDepth, ::testing::Values(12u, 13u, 16u));
 
 }  // namespace
 }  // namespace tidemere

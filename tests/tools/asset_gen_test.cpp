@@ -224,6 +224,26 @@ TEST_F(AquariumAssets, FishFindRoomToStartAndAnemonesToInspect) {
   }
 }
 
+TEST_F(AquariumAssets, AFullSchoolSpawnsAndSwimsClearOfTheReef) {
+  for (int l = 0; l < reef_layout_count; ++l) {
+    const ReefLayout& layout = content_->layouts[l];
+    FishSchool school;
+    populate(school, layout, l, 28);
+    ASSERT_EQ(school.fish.size(), 28u);
+    for (size_t i = 1; i < school.fish.size(); ++i) {
+      const Fish& f = school.fish[i];
+      EXPECT_TRUE(is_free_point(layout, {f.x, f.y, f.z}, 0.13f * f.size)) << "layout " << l << " fish " << i;
+    }
+    double clock = 0;
+    for (int step = 0; step < 1200; ++step, clock += 1.0 / 60) school_step(school, layout, 1.0f / 60, clock);
+    for (size_t i = 0; i < school.fish.size(); ++i) {
+      const Fish& f = school.fish[i];
+      for (const ReefModule& m : layout.modules)
+        EXPECT_GT(clearance({f.x, f.y, f.z}, m, 0).distance, -0.02f) << "layout " << l << " fish " << i;
+    }
+  }
+}
+
 TEST_F(AquariumAssets, FloorShadowFallsOnlyWhereModulesStand) {
   for (int l = 0; l < reef_layout_count; ++l) {
     const ReefLayout& layout = content_->layouts[l];

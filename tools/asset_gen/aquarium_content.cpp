@@ -43,8 +43,7 @@ AquariumContent build_aquarium_content() {
   add_texture(c, "column", water_column_painting(), TextureStorage::WebpLossy);
   add_texture(c, "ripple", surface_ripple_map(), TextureStorage::WebpLossy);
   add_texture(c, "grain", sand_grain_map(), TextureStorage::WebpLossy);
-  const uint32_t caustic = add_texture(c, "caustic", caustic_map(), TextureStorage::Rgba8);
-  (void)caustic;
+  add_texture(c, "caustic", caustic_map(), TextureStorage::Rgba8);
 
   // Floor tile and reef modules, in batch order.
   std::vector<Mesh> reef_meshes;
@@ -54,8 +53,12 @@ AquariumContent build_aquarium_content() {
     batch.kind = kind;
     ReefSkin skin = kind == 3 ? paint_floor_tile() : paint_reef_module(kind);
     const std::string name = "batch" + std::to_string(b) + "_kind" + std::to_string(kind);
-    if (kind == 14) bleed_colour(skin.pigment, 8);
-    batch.pigment = add_texture(c, name + "_pigment", std::move(skin.pigment), TextureStorage::WebpLossy);
+    // Cut-out lattices keep exact colours under their holes (bled outward
+    // so filtering never darkens the edges); everything else can be lossy.
+    const bool cut_out = kind == 14;
+    if (cut_out) bleed_colour(skin.pigment, 8);
+    batch.pigment = add_texture(c, name + "_pigment", std::move(skin.pigment),
+                                cut_out ? TextureStorage::WebpLossless : TextureStorage::WebpLossy);
     batch.response = add_texture(c, name + "_response", std::move(skin.response), TextureStorage::Rgba8);
     batch.mesh = kind == 3 ? build_floor_tile() : build_reef_module(kind);
     reef_meshes.push_back(batch.mesh);
@@ -84,7 +87,7 @@ AquariumContent build_aquarium_content() {
     fins.kind = sp.mesh_kind;
     fins.blended = sp.fin_blend;
     fins.material = {1, 1, 1, sp.fin_alpha};
-    fins.pigment = add_texture(c, name + "_fin_pigment", std::move(skin.fin_pigment), TextureStorage::WebpLossy);
+    fins.pigment = add_texture(c, name + "_fin_pigment", std::move(skin.fin_pigment), TextureStorage::WebpLossless);
     fins.response = add_texture(c, name + "_fin_response", std::move(skin.fin_response), TextureStorage::Rgba8);
     fins.mesh = std::move(model.fins);
     c.batches.push_back(std::move(body));

@@ -180,6 +180,8 @@ Paint paint_fin_point(const FishSpecies& sp, FinId id, float s, float t, float x
       if (id == FinId::Pectoral) alpha *= 0.6f;
       break;
   }
+  // Paired fins are mostly clear membrane.
+  if (id == FinId::Pectoral || id == FinId::Pelvic) alpha *= 0.7f;
   // Soft, slightly ragged free edge.
   const float ragged = 0.035f * gradient_noise2(s * 23.0f, static_cast<float>(id) * 5.0f, 808);
   alpha *= 1.0f - smoothstepf(0.9f + ragged, 1.0f + ragged, t + 0.03f);

@@ -155,6 +155,15 @@ Image preview_layout(const AquariumContent& content, int layout, int width, int 
                             {31, 0.67f, -0.4f, {0.35f, 0.33f, 0.05f}},  {32, 0.4f, 3.3f, {-0.1f, 0.2f, 0.16f}},
                             {33, 0.44f, 0.1f, {-0.42f, 0.28f, 0.1f}},   {33, 0.3f, 0.15f, {-0.36f, 0.31f, 0.0f}},
                             {34, 0.54f, 2.5f, {0.45f, 0.47f, -0.1f}}};
+  // The floor mosaic: 6 x 4 tiles, every other one turned half a turn.
+  for (int i = -2; i <= 1; ++i) {
+    for (int j = -3; j <= 2; ++j) {
+      const int o = (i + j) & 1;
+      const Mat4 tile = rotation_y(static_cast<float>(o) * pi) *
+                        translation_matrix({static_cast<float>(j + o) * 0.3f, 0, static_cast<float>(i + o) * 0.3f});
+      draw_mesh(c, cam, content, content.batches[0], tile, {1, 1, 1}, false);
+    }
+  }
   for (int pass = 0; pass < 2; ++pass) {
     for (const ReefModule& m : l.modules) {
       Mat4 model;
@@ -174,7 +183,7 @@ Image preview_fish_lineup(const AquariumContent& content, int width, int height)
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; i < 6; ++i) {
       const Vec3 at{-0.15f + 0.3f * static_cast<float>(i % 2), 0.47f - 0.11f * static_cast<float>(i / 2), 1.0f};
-      draw_fish(c, cam, content, kinds[i], fish_matrix(0.5f, 0.0f, at), pass == 1);
+      draw_fish(c, cam, content, kinds[i], fish_matrix(0.55f, 0.35f, at), pass == 1);
     }
   }
   return to_image(c);

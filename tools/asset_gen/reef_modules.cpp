@@ -28,6 +28,16 @@ VertexStyle still(uint32_t seed) { return swaying(0, 0, seed); }
 
 void finish(Mesh& m) { compute_tangents(m); }
 
+// Turns the part of the mesh from first_vertex on inside out (an inward
+// facing wall).
+void flip_inside_out_from(Mesh& m, size_t first_vertex) {
+  for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+    if (m.indices[t] < first_vertex) continue;
+    std::swap(m.indices[t + 1], m.indices[t + 2]);
+  }
+  for (size_t i = first_vertex; i < m.vertices.size(); ++i) m.vertices[i].normal = -m.vertices[i].normal;
+}
+
 Mesh brain_coral() {
   Mesh m;
   auto disp = [](Vec3 d) {
@@ -43,9 +53,8 @@ Mesh brain_coral() {
 
 Mesh table_coral() {
   Mesh m;
-  Rng rng(1101);
   // The stem.
-  add_tube(m, bent_path({0, 0, 0}, {0.05f, 1, 0}, 0.1f, 6, {1, 0, 0}, 0.2f), {0.03f, 0.024f, 0.02f, 0.019f, 0.02f, 0.024f},
+  add_tube(m, bent_path({0, 0, 0}, {0.05f, 1, 0}, 0.1f, 6, {1, 0, 0}, 0.2f), {0.024f, 0.018f, 0.015f, 0.014f, 0.016f, 0.022f},
            10, 1, 6, still(1102));
   // The plate: rings of a slightly cupped disc, lobed rim, top and bottom.
   constexpr int rings = 14, segs = 72;
@@ -72,7 +81,6 @@ Mesh table_coral() {
     grid_triangles(m, first, rings, segs);
     orient_to_normals(m, first_index);
   }
-  (void)rng;
   compute_normals(m, false);
   finish(m);
   return m;
@@ -85,14 +93,12 @@ void branch_tree(Mesh& m, Rng& rng, Vec3 base, Vec3 dir, float len, float radius
   auto path = bent_path(base, dir, len, points, bend, staghorn ? 1.5f : 2.5f);
   std::vector<float> radii;
   for (int i = 0; i < points; ++i) radii.push_back(radius * (1.0f - 0.35f * static_cast<float>(i) / (points - 1)));
-  const float base_weight = sway * (1.0f - static_cast<float>(depth) * 0.25f);
   const float phase = rng.uniform();
-  add_tube(m, path, radii, depth > 1 ? 8 : 6, 1, 12,
-           [&](MeshVertex& v, float along) {
-             swaying(0, phase, seed)(v, along);
-             v.motion.z = saturate(0.05f + (1 - base_weight) * 0 + sway * (0.3f + 0.7f * along) * (1.0f / (1 + depth)));
-             v.colour.w = 1.0f;
-           });
+  // Outer twigs sway more than the trunk they grow from.
+  add_tube(m, path, radii, depth > 1 ? 8 : 6, 1, 12, [&](MeshVertex& v, float along) {
+    swaying(0, phase, seed)(v, along);
+    v.motion.z = saturate(0.05f + sway * (0.3f + 0.7f * along) / static_cast<float>(1 + depth));
+  });
   if (depth <= 0) return;
   const int children = staghorn ? 2 : 3;
   for (int c = 0; c < children; ++c) {
@@ -123,10 +129,10 @@ Mesh branching_coral() {
 Mesh staghorn_coral() {
   Mesh m;
   Rng rng(1301);
-  for (int i = 0; i < 5; ++i) {
-    const float a = two_pi * static_cast<float>(i) / 5 + rng.range(-0.4f, 0.4f);
-    branch_tree(m, rng, {0.012f * std::cos(a), 0, 0.012f * std::sin(a)}, {std::cos(a), 0.9f, std::sin(a)}, 0.11f,
-                0.011f, 2, 0.55f, 0.12f, 1302, true);
+  for (int i = 0; i < 7; ++i) {
+    const float a = two_pi * static_cast<float>(i) / 7 + rng.range(-0.4f, 0.4f);
+    branch_tree(m, rng, {0.015f * std::cos(a), 0, 0.015f * std::sin(a)}, {std::cos(a), 1.0f, std::sin(a)}, 0.1f,
+                0.014f, 2, 0.55f, 0.12f, 1302, true);
   }
   compute_normals(m, false);
   finish(m);
@@ -195,8 +201,8 @@ Mesh cup_coral() {
     auto path = bent_path(base, dir, h, 5, {0, 1, 0}, 0.5f);
     add_tube(m, path, {rad * 0.8f, rad * 0.85f, rad * 0.9f, rad, rad * 1.15f}, 12, 1, 8, [&](MeshVertex& v, float along) {
       still(1602)(v, along);
-      // Tips are the cup with its polyp: bright and pulsing.
-      v.colour = v.colour.w > 0 ? Vec4{1, 1, 1, along > 0.95f ? 0.35f : 1.0f} : v.colour;
+      // The rim of each cup holds its polyp, which pulses.
+      if (along > 0.95f) v.colour.w = 0.35f;
       v.motion.z = 0.04f * along;
     });
   }
@@ -295,7 +301,8 @@ Mesh sponges() {
   const Vec3 spots[3] = {{0, 0, 0}, {0.045f, 0, 0.02f}, {-0.035f, 0, 0.03f}};
   const float heights[3] = {0.13f, 0.08f, 0.06f};
   for (int i = 0; i < 3; ++i) {
-    // Barrel sponge: a tube widening upward, with an open top (lip) inside.
+    // Barrel sponge: a wall widening upward, open at the top, its dark
+    // throat reaching half way down.
     auto path = bent_path(spots[i], {rng.range(-0.1f, 0.1f), 1, rng.range(-0.1f, 0.1f)}, heights[i], 8, {1, 0, 0}, 0.3f);
     const float r0 = 0.018f + 0.006f * static_cast<float>(2 - i);
     std::vector<float> radii;
@@ -304,10 +311,41 @@ Mesh sponges() {
       radii.push_back(r0 * (0.85f + 0.45f * t - 0.1f * t * t) * (1 + 0.04f * std::sin(t * 13)));
     }
     const Vec3 hue = i == 0 ? Vec3{1, 1, 1} : (i == 1 ? Vec3{0.75f, 0.55f, 1.15f} : Vec3{1.1f, 1.05f, 0.55f});
-    add_tube(m, path, radii, 18, 3, 9, [&](MeshVertex& v, float along) {
-      still(2102 + static_cast<uint32_t>(i))(v, along);
-      v.colour = {v.colour.x * hue.x, v.colour.y * hue.y, v.colour.z * hue.z, 1};
-    });
+    const uint32_t seed = 2102 + static_cast<uint32_t>(i);
+    auto tinted = [&](float shade) {
+      return [&, shade](MeshVertex& v, float along) {
+        still(seed)(v, along);
+        v.colour = {v.colour.x * hue.x * shade, v.colour.y * hue.y * shade, v.colour.z * hue.z * shade, 1};
+      };
+    };
+    add_tube(m, path, radii, 18, 3, 9, tinted(1.0f), false);
+    // The throat: a narrower tube from the rim down, facing inward.
+    std::vector<Vec3> throat(path.rbegin(), path.rbegin() + 5);
+    std::vector<float> inner;
+    for (size_t p = 0; p < throat.size(); ++p) inner.push_back(radii[path.size() - 1 - p] * 0.8f);
+    const size_t first_vertex = m.vertices.size();
+    add_tube(m, throat, inner, 18, 3, 9, tinted(0.35f), true);
+    flip_inside_out_from(m, first_vertex);
+    // The lip joining wall and throat.
+    const size_t lip_first = m.vertices.size();
+    const Vec3 top = path.back();
+    const Vec3 axis = normalize(path.back() - path[path.size() - 2]);
+    Vec3 a = normalize(cross(axis, std::fabs(axis.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0}));
+    const Vec3 b = normalize(cross(a, axis));
+    for (int ring = 0; ring < 2; ++ring) {
+      for (int k = 0; k <= 18; ++k) {
+        const float ang = two_pi * static_cast<float>(k) / 18;
+        MeshVertex v;
+        v.position = top + (a * std::cos(ang) + b * std::sin(ang)) * (radii.back() * (ring ? 0.8f : 1.0f)) + axis * 0.002f;
+        v.normal = axis;
+        v.uv = {3.0f * static_cast<float>(k) / 18, ring * 0.05f};
+        tinted(ring ? 0.6f : 1.0f)(v, 1);
+        m.add(v);
+      }
+    }
+    const size_t before = m.indices.size();
+    grid_triangles(m, static_cast<uint32_t>(lip_first), 1, 18);
+    orient_to_normals(m, before);
   }
   compute_normals(m, false);
   finish(m);

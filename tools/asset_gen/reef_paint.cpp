@@ -214,21 +214,27 @@ ReefSkin paint_floor_tile() {
     const float b = fbm2((1 - u) * 8, (1 - v) * 8, 3001, 5, 8, 8);
     return 0.5f * (a + b);
   };
-  auto grit = [](float u, float v) {
-    const CellularSample a = cellular2(u * 40, v * 40, 3002, 40, 40);
-    const CellularSample b = cellular2((1 - u) * 40, (1 - v) * 40, 3002, 40, 40);
-    const CellularSample& c = a.f1 < b.f1 ? a : b;
-    const float r = cell_random(static_cast<int>(c.id & 0xffff), static_cast<int>(c.id >> 16), 0, 3003);
-    return std::pair<float, float>(c.f1, r);
+  auto nearest = [](float u, float v, float cells, uint32_t seed) {
+    const int n = static_cast<int>(cells);
+    const CellularSample a = cellular2(u * cells, v * cells, seed, n, n);
+    const CellularSample b = cellular2((1 - u) * cells, (1 - v) * cells, seed, n, n);
+    return a.f1 < b.f1 ? a : b;
   };
   return paint(512, [&](float u, float v) {
     Texel t;
     const float n = field(u, v);
-    const auto [d, r] = grit(u, v);
-    t.colour = mix(hex_colour(0xd6c39c), hex_colour(0xbfa47c), saturate(0.5f + n));
-    const float pebble = (r > 0.86f ? 1.0f : 0.0f) * (1.0f - smoothstepf(0.18f, 0.3f, d));
-    t.colour = mix(t.colour, r > 0.95f ? hex_colour(0xf0dcd2) : hex_colour(0xa39888), pebble);
-    t.cavity = 0.8f + 0.2f * saturate(0.5f + n) - 0.2f * pebble * smoothstepf(0.15f, 0.3f, d);
+    // Fine sand grains, and coarser shell grit scattered over them.
+    const CellularSample g = nearest(u, v, 160, 3004);
+    const float grain = cell_random(static_cast<int>(g.id & 0xffff), static_cast<int>(g.id >> 16), 0, 3005);
+    const CellularSample s = nearest(u, v, 40, 3002);
+    const float shell = cell_random(static_cast<int>(s.id & 0xffff), static_cast<int>(s.id >> 16), 0, 3003);
+    t.colour = mix(hex_colour(0xdcc9a3), hex_colour(0xc8ad83), saturate(0.5f + n));
+    t.colour = mix(t.colour, hex_colour(0xefe6cf), grain > 0.8f ? 0.5f : 0.0f);
+    if (grain < 0.06f) t.colour = t.colour * 0.65f;
+    t.colour = t.colour * (0.88f + 0.12f * saturate((g.f2 - g.f1) * 6.0f));
+    const float pebble = (shell > 0.9f ? 1.0f : 0.0f) * (1.0f - smoothstepf(0.15f, 0.26f, s.f1));
+    t.colour = mix(t.colour, shell > 0.96f ? hex_colour(0xf2ddd3) : hex_colour(0xa89c8a), pebble);
+    t.cavity = 0.85f + 0.15f * saturate(0.5f + n) - 0.25f * pebble * smoothstepf(0.12f, 0.26f, s.f1);
     t.gloss = 0.1f + 0.2f * pebble;
     return t;
   });

@@ -17,7 +17,7 @@ void frame_of(Vec3 d, Vec3& a, Vec3& b) {
 }  // namespace
 
 void add_tube(Mesh& mesh, const std::vector<Vec3>& path, const std::vector<float>& radii, int sides,
-              float u_repeat, float v_scale, const VertexStyle& style) {
+              float u_repeat, float v_scale, const VertexStyle& style, bool cap) {
   const int n = static_cast<int>(path.size());
   if (n < 2) return;
   const uint32_t first = static_cast<uint32_t>(mesh.vertices.size());
@@ -44,6 +44,10 @@ void add_tube(Mesh& mesh, const std::vector<Vec3>& path, const std::vector<float
     }
   }
   grid_triangles(mesh, first, n - 1, sides);
+  if (!cap) {
+    orient_to_normals(mesh, first_index);
+    return;
+  }
   // Rounded tip: one vertex slightly beyond the last ring.
   const Vec3 d = normalize(path[n - 1] - path[n - 2]);
   MeshVertex tip;
@@ -76,9 +80,7 @@ void add_blob(Mesh& mesh, Vec3 centre, Vec3 radii, int rings, int segments,
       mesh.add(v);
     }
   }
-  const size_t before = mesh.indices.size();
   grid_triangles(mesh, first, rings, segments);
-  (void)before;
   orient_to_normals(mesh, first_index);
   // Recompute the normals of this blob from its displaced surface.
   Mesh part;

@@ -16,7 +16,7 @@ using VertexStyle = std::function<void(MeshVertex& v, float along)>;
 // A tube of `sides` around a polyline with a radius per point, closed with
 // a rounded tip. uv: u around (0..u_repeat), v along (path length x v_scale).
 void add_tube(Mesh& mesh, const std::vector<Vec3>& path, const std::vector<float>& radii, int sides,
-              float u_repeat, float v_scale, const VertexStyle& style);
+              float u_repeat, float v_scale, const VertexStyle& style, bool cap = true);
 
 // A sphere of radii r around centre, each point moved along its normal by
 // displace(unit direction) x r.y, and every point below floor_y pulled up to it.

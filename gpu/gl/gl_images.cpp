@@ -1,4 +1,4 @@
-// Buffers, images, views and samplers of the OpenGL backend.
+// Images and their views in the OpenGL backend, and image read-back.
 #include <algorithm>
 
 #include "gpu/gl/gl_backend.h"
@@ -9,16 +9,6 @@ namespace gpu {
 using namespace gl;
 
 namespace {
-
-const char* label_of(const char* label) { return label ? label : "(unlabelled)"; }
-
-GLenum buffer_usage(Usage usage) {
-  switch (usage) {
-    case Usage::Dynamic: return GL_DYNAMIC_DRAW;
-    case Usage::Stream: return GL_STREAM_DRAW;
-    default: return GL_STATIC_DRAW;
-  }
-}
 
 int max_mip_count(int width, int height) {
   int levels = 1;
@@ -52,66 +42,8 @@ bool upload_levels(const ImageDesc& desc, const ImageRecord& image, const GlForm
   return true;
 }
 
+
 }  // namespace
-
-// ---------------------------------------------------------------- buffers
-
-Buffer make_buffer(const BufferDesc& desc) {
-  Device& d = device();
-  if (!d.valid) return {};
-  const uint32_t id = d.buffers.allocate();
-  if (!id) {
-    log("buffer pool exhausted");
-    return {};
-  }
-  auto* slot = d.buffers.slot(id);
-  BufferRecord& b = slot->item;
-  b.type = desc.type == BufferType::Default ? BufferType::Vertex : desc.type;
-  b.usage = desc.usage == Usage::Default ? Usage::Immutable : desc.usage;
-  b.size = desc.size ? desc.size : desc.data.size;
-  const bool has_data = desc.data.ptr && desc.data.size > 0;
-  bool ok = b.size > 0 && (!has_data || desc.data.size <= b.size);
-  if (b.usage == Usage::Immutable && !(has_data && desc.data.size == b.size)) ok = false;
-  if (!ok) {
-    log("buffer '%s': size or data do not fit its usage", label_of(desc.label));
-    slot->state = ResourceState::Failed;
-    return {id};
-  }
-  glGenBuffers(1, &b.name);
-  glBindBuffer(GL_COPY_WRITE_BUFFER, b.name);
-  glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(b.size),
-               b.usage == Usage::Immutable ? desc.data.ptr : nullptr, buffer_usage(b.usage));
-  if (b.usage != Usage::Immutable && has_data)
-    glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(desc.data.size), desc.data.ptr);
-  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
-  slot->state = glGetError() == GL_NO_ERROR ? ResourceState::Valid : ResourceState::Failed;
-  return {id};
-}
-
-void update_buffer(Buffer buffer, Range data) {
-  BufferRecord* b = device().buffers.valid(buffer.id);
-  if (!b) return;
-  if (b->usage == Usage::Immutable || !data.ptr || data.size == 0 || data.size > b->size) {
-    log("update_buffer: the buffer is immutable or the data does not fit");
-    return;
-  }
-  // Orphaning gives the driver fresh storage, so draws still reading the old
-  // contents are not waited for.
-  glBindBuffer(GL_COPY_WRITE_BUFFER, b->name);
-  glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(b->size), nullptr, buffer_usage(b->usage));
-  glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(data.size), data.ptr);
-  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
-}
-
-void destroy_buffer(Buffer buffer) {
-  Device& d = device();
-  if (auto* slot = d.buffers.slot(buffer.id)) {
-    if (slot->item.name) glDeleteBuffers(1, &slot->item.name);
-    d.buffers.release(buffer.id);
-  }
-}
-
-// ---------------------------------------------------------------- images
 
 Image make_image(const ImageDesc& desc) {
   Device& d = device();
@@ -151,6 +83,7 @@ Image make_image(const ImageDesc& desc) {
     return {id};
   }
 
+  clear_gl_errors();
   glGenTextures(1, &image.name);
   glActiveTexture(scratch_texture_unit);
   bool ok = true;
@@ -168,7 +101,7 @@ Image make_image(const ImageDesc& desc) {
     ok = upload_levels(desc, image, gl);
   }
   glBindTexture(image.target, 0);
-  if (glGetError() != GL_NO_ERROR) ok = false;
+  if (!gl_succeeded("image", desc.label)) ok = false;
   slot->state = ok ? ResourceState::Valid : ResourceState::Failed;
   return {id};
 }
@@ -191,6 +124,7 @@ bool read_image(Image handle, void* out, size_t out_size) {
   if (out_size < needed) return false;
   // Row 0 of the texture is the image's top row, and glReadPixels returns
   // rows from y = 0 upward, so the rows come out top first as they are.
+  clear_gl_errors();
   GLint previous = 0;
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, d.read_framebuffer);
@@ -200,7 +134,7 @@ bool read_image(Image handle, void* out, size_t out_size) {
   if (ok) glReadPixels(0, 0, image->width, image->height, gl.format, gl.type, out);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
-  return ok && glGetError() == GL_NO_ERROR;
+  return gl_succeeded("read_image", nullptr) && ok;
 }
 
 // ---------------------------------------------------------------- views
@@ -280,58 +214,5 @@ const ImageRecord* image_of_view(uint32_t view_id, ViewKind kind) {
 }
 
 }  // namespace gl
-
-// ---------------------------------------------------------------- samplers
-
-namespace {
-
-GLint wrap_mode(Wrap wrap) {
-  switch (wrap) {
-    case Wrap::ClampToEdge: return GL_CLAMP_TO_EDGE;
-    case Wrap::MirroredRepeat: return GL_MIRRORED_REPEAT;
-    default: return GL_REPEAT;
-  }
-}
-
-GLint min_filter_mode(Filter min, Filter mip) {
-  const bool linear = min == Filter::Linear;
-  if (mip == Filter::Linear) return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-  return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-}
-
-}  // namespace
-
-Sampler make_sampler(const SamplerDesc& desc) {
-  Device& d = device();
-  if (!d.valid) return {};
-  const uint32_t id = d.samplers.allocate();
-  if (!id) {
-    log("sampler pool exhausted");
-    return {};
-  }
-  auto* slot = d.samplers.slot(id);
-  GLuint name = 0;
-  glGenSamplers(1, &name);
-  slot->item.name = name;
-  glSamplerParameteri(name, GL_TEXTURE_MIN_FILTER, min_filter_mode(desc.min_filter, desc.mipmap_filter));
-  glSamplerParameteri(name, GL_TEXTURE_MAG_FILTER, desc.mag_filter == Filter::Linear ? GL_LINEAR : GL_NEAREST);
-  glSamplerParameteri(name, GL_TEXTURE_WRAP_S, wrap_mode(desc.wrap_u));
-  glSamplerParameteri(name, GL_TEXTURE_WRAP_T, wrap_mode(desc.wrap_v));
-  glSamplerParameteri(name, GL_TEXTURE_WRAP_R, wrap_mode(desc.wrap_v));
-  if (desc.max_anisotropy > 1 && d.has_anisotropy) {
-    const float anisotropy = std::min(static_cast<float>(desc.max_anisotropy), d.max_anisotropy);
-    glSamplerParameterf(name, GL_TEXTURE_MAX_ANISOTROPY, anisotropy);
-  }
-  slot->state = glGetError() == GL_NO_ERROR && name ? ResourceState::Valid : ResourceState::Failed;
-  return {id};
-}
-
-void destroy_sampler(Sampler sampler) {
-  Device& d = device();
-  if (auto* slot = d.samplers.slot(sampler.id)) {
-    if (slot->item.name) glDeleteSamplers(1, &slot->item.name);
-    d.samplers.release(sampler.id);
-  }
-}
 
 }  // namespace gpu

@@ -1,0 +1,29 @@
+#include "tools/habitat_gen/model.h"
+
+#include <algorithm>
+
+namespace tidemere::habitat_gen {
+
+uint32_t full_mip_count(uint32_t width, uint32_t height) {
+  uint32_t levels = 1;
+  for (uint32_t e = std::max(width, height); e > 1; e /= 2) ++levels;
+  return std::min(levels, max_biome_mips);
+}
+
+BiomeModelInput to_model_input(const Model& model) {
+  const Bounds b = bounds(model.mesh);
+  BiomeModelInput input;
+  input.kind = model.kind;
+  input.depth = model.depth;
+  input.length = b.hi.x - b.lo.x;
+  input.height = b.hi.y - b.lo.y;
+  input.vertices = model.mesh.vertices;
+  input.indices = model.mesh.indices;
+  input.texture.image = model.image;
+  input.texture.mip_count = full_mip_count(model.image.width, model.image.height);
+  input.texture.format = TextureChoice::WebP;
+  input.texture.webp_quality = 88;
+  return input;
+}
+
+}  // namespace tidemere::habitat_gen
