@@ -35,6 +35,9 @@ void pump(TankApp& app) {
     handle_window_event(app, event);
     if (event.kind == EventKind::Destroy) app.running = false;
   }
+  for (NativeWindow& cover : app.covers) {
+    for (const WindowEvent& event : pump_events(cover)) handle_cover_event(app, event);
+  }
 }
 
 bool blend_settled(const Aquarium& aquarium) {
@@ -214,7 +217,8 @@ void run_frame_loop(TankApp& app) {
     if (full_size_targets(app)) capture_frame(app.display, capture, staging);
     if (trace.is_open()) {
       write_trace_rows(trace, app.aquarium);
-      if (!trace) fail("open motion trace");
+      // A full disk must not pass for a complete trace.
+      if (!trace) fail("write motion trace");
     }
     present(app.display, app.width, app.height);
 
@@ -231,7 +235,10 @@ void run_frame_loop(TankApp& app) {
     next_frame_time = next_frame_deadline(next_frame_time, now, pacing_rate(app.fps_limit, display_is_software(app)));
   }
 
-  trace.close();
+  if (trace.is_open()) {
+    trace.close();
+    if (!trace) fail("write motion trace");
+  }
   release_capture_staging(staging);
   release_benchmark_recorder(recorder);
 }

@@ -30,26 +30,19 @@ std::vector<ScreenRect> secondary_monitors(const std::vector<Monitor>& monitors)
   return result;
 }
 
-std::optional<WindowEvent> cover_forward(const WindowEvent& event, bool panel_open, const ScreenRect& cover,
-                                         int main_left, int main_top) {
+std::optional<WindowEvent> cover_forward(const WindowEvent& event, bool panel_open, int main_left, int main_top) {
   if (is_key(event.kind)) return event;
   if (!is_pointer_input(event.kind) || panel_open) return std::nullopt;
   WindowEvent forwarded = event;
-  if (event.kind == EventKind::MouseMove) {
-    forwarded.x = event.x + cover.left - main_left;
-    forwarded.y = event.y + cover.top - main_top;
-  }
+  forwarded.x = event.screen_x - main_left;
+  forwarded.y = event.screen_y - main_top;
   return forwarded;
 }
 
-MonitorCovers create_monitor_covers(const NativeWindow& main_window) {
-  MonitorCovers result;
-  if (!main_window.display) return result;
-  const std::vector<Monitor> monitors = list_monitors();
-  const ScreenRect primary = primary_screen();
-  result.main_left = primary.left;
-  result.main_top = primary.top;
-  for (const ScreenRect& bounds : secondary_monitors(monitors)) {
+std::vector<NativeWindow> create_monitor_covers(const NativeWindow& main_window) {
+  std::vector<NativeWindow> covers;
+  if (!main_window.display) return covers;
+  for (const ScreenRect& bounds : secondary_monitors(list_monitors())) {
     WindowRequest request;
     request.title.clear();
     request.style = WindowStyle::Popup;
@@ -57,31 +50,33 @@ MonitorCovers create_monitor_covers(const NativeWindow& main_window) {
     request.y = bounds.top;
     request.width = bounds.width;
     request.height = bounds.height;
-    MonitorCover cover{create_window(request), bounds};
-    make_owned_helper(cover.window, main_window.window);
-    set_cursor_visible(cover.window, false);
-    show_window(cover.window, false);
-    result.covers.push_back(std::move(cover));
+    NativeWindow cover = create_window(request);
+    make_owned_helper(cover, main_window.window);
+    set_cursor_visible(cover, false);
+    show_window(cover, false);
+    covers.push_back(std::move(cover));
   }
-  return result;
+  return covers;
 }
 
-void pump_monitor_covers(MonitorCovers& covers, NativeWindow& main_window, bool panel_open) {
-  if (covers.cursor_shown != panel_open) {
-    for (MonitorCover& cover : covers.covers) set_cursor_visible(cover.window, panel_open);
-    covers.cursor_shown = panel_open;
-  }
-  for (MonitorCover& cover : covers.covers) {
-    for (const WindowEvent& event : pump_events(cover.window)) {
-      const auto forwarded = cover_forward(event, panel_open, cover.bounds, covers.main_left, covers.main_top);
-      if (forwarded) post_event(main_window, *forwarded);
+void forward_cover_input(std::vector<NativeWindow>& covers, NativeWindow& main_window, bool panel_open) {
+  std::optional<ScreenRect> main_area;  // asked for only when a pointer event needs it
+  for (NativeWindow& cover : covers) {
+    for (const WindowEvent& event : pump_events(cover)) {
+      if (is_pointer_input(event.kind) && !panel_open && !main_area) main_area = primary_screen();
+      const ScreenRect origin = main_area.value_or(ScreenRect{});
+      if (const auto forwarded = cover_forward(event, panel_open, origin.left, origin.top)) post_event(main_window, *forwarded);
     }
   }
 }
 
-void destroy_monitor_covers(MonitorCovers& covers) {
-  for (MonitorCover& cover : covers.covers) destroy_window(cover.window);
-  covers = MonitorCovers{};
+void set_covers_cursor(std::vector<NativeWindow>& covers, bool visible) {
+  for (NativeWindow& cover : covers) set_cursor_visible(cover, visible);
+}
+
+void destroy_monitor_covers(std::vector<NativeWindow>& covers) {
+  for (NativeWindow& cover : covers) destroy_window(cover);
+  covers.clear();
 }
 
 }  // namespace tidemere

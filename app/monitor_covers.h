@@ -13,36 +13,28 @@
 
 namespace tidemere {
 
-struct MonitorCover {
-  NativeWindow window;
-  ScreenRect bounds;  // desktop pixels
-};
-
-struct MonitorCovers {
-  std::vector<MonitorCover> covers;
-  int main_left = 0;  // desktop position of the main window's client area
-  int main_top = 0;
-  bool cursor_shown = false;
-};
-
 // The rectangles to cover: every monitor except the primary one.
 std::vector<ScreenRect> secondary_monitors(const std::vector<Monitor>& monitors);
 
-// What a cover at `cover` does with one of its events: the event the main
-// window gets (a pointer position moved into the main window's client
-// coordinates), or nothing. While the settings panel is open only keys pass,
-// so the pointer can wander over the other screens.
-std::optional<WindowEvent> cover_forward(const WindowEvent& event, bool panel_open, const ScreenRect& cover,
-                                         int main_left, int main_top);
+// What the main window gets for one event of a cover, or nothing. Pointer
+// positions are moved into the client coordinates of the main window, whose
+// client area starts at desktop pixel (main_left, main_top). While the
+// settings panel is open only keys pass, so the pointer can wander over the
+// other screens.
+std::optional<WindowEvent> cover_forward(const WindowEvent& event, bool panel_open, int main_left, int main_top);
 
 // Creates and shows, without activating them, one cover per secondary
-// monitor, owned by the main window. Nothing without an X server.
-MonitorCovers create_monitor_covers(const NativeWindow& main_window);
+// monitor, owned by the main window and without a cursor. None without an
+// X server.
+std::vector<NativeWindow> create_monitor_covers(const NativeWindow& main_window);
 
-// Pumps the covers' events, posts what passes to the main window, and shows
-// the arrow over the covers exactly while the panel is open.
-void pump_monitor_covers(MonitorCovers& covers, NativeWindow& main_window, bool panel_open);
+// Pumps the covers' events and posts what passes to the main window, to be
+// handled by its next pump.
+void forward_cover_input(std::vector<NativeWindow>& covers, NativeWindow& main_window, bool panel_open);
 
-void destroy_monitor_covers(MonitorCovers& covers);
+// The arrow over the covers while the panel is open, no cursor otherwise.
+void set_covers_cursor(std::vector<NativeWindow>& covers, bool visible);
+
+void destroy_monitor_covers(std::vector<NativeWindow>& covers);
 
 }  // namespace tidemere

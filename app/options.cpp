@@ -50,6 +50,7 @@ void parse_preview_window(const std::string& arg, ArgCursor& cursor, const Optio
     fail("Invalid screensaver preview window");
   }
   options.preview_parent = window;
+  options.adopt_parent = false;
 }
 
 void parse_screen_saver_argument(const std::string& arg, ArgCursor& cursor, const OptionHooks& hooks,
@@ -67,6 +68,24 @@ void parse_screen_saver_argument(const std::string& arg, ArgCursor& cursor, cons
     default:
       fail("Unknown screensaver mode");
   }
+}
+
+// XScreenSaver starts its hacks with "-window-id ID" or "-root": the
+// program then draws into that window the way a preview does.
+bool parse_host_window_argument(const std::string& arg, ArgCursor& cursor, const OptionHooks& hooks,
+                                LaunchOptions& options) {
+  uint64_t window = 0;
+  if (arg == "-window-id") {
+    window = std::stoull(cursor.value(), nullptr, 0);
+  } else if (arg == "-root") {
+    window = hooks.screen_saver_host_window();
+  } else {
+    return false;
+  }
+  if (window == 0 || !hooks.window_exists(window)) fail("Invalid screensaver preview window");
+  options.preview_parent = window;
+  options.adopt_parent = true;
+  return true;
 }
 
 bool is_screen_saver_argument(const std::string& arg) {
@@ -176,6 +195,7 @@ void parse_options(const std::vector<std::string>& args, const OptionHooks& hook
   ArgCursor cursor{args};
   while (cursor.next < args.size()) {
     const std::string& arg = args[cursor.next++];
+    if (parse_host_window_argument(arg, cursor, hooks, options)) continue;
     if (is_screen_saver_argument(arg)) {
       parse_screen_saver_argument(arg, cursor, hooks, options);
     } else if (!parse_long_option(arg, cursor, hooks, options)) {

@@ -41,6 +41,7 @@ struct LaunchOptions {
   bool screen_saver = false;
   bool configure = false;
   uint64_t preview_parent = 0;  // X window id given by /p; 0 = none
+  bool adopt_parent = false;    // draw into preview_parent itself (XScreenSaver's -window-id, -root)
   bool show_tray = false;
   bool show_exit_button = false;
   bool warp = false;
@@ -66,6 +67,9 @@ struct OptionHooks {
   std::function<bool(uint64_t window)> window_exists;
   // The language-code rule: a language index 0..5, or nothing.
   std::function<std::optional<int>(std::string_view code)> language_from_code;
+  // The window XScreenSaver gives a hack started with -root (its
+  // XSCREENSAVER_WINDOW, else the root window); 0 when there is none.
+  std::function<uint64_t()> screen_saver_host_window;
   // Reads a recognition replay file at once, replacing any earlier one;
   // returns the number of events read. Throws on a bad file.
   std::function<size_t(const std::string& path)> read_replay;

@@ -66,8 +66,20 @@ void apply_option_effects(TankApp& app) {
 // build does not have yet; a replay cannot be honoured, so it is refused.
 size_t read_replay_unavailable(const std::string&) { fail("Recognition replay is not available in this build"); }
 
+uint64_t screen_saver_host_window() {
+  if (const char* given = std::getenv("XSCREENSAVER_WINDOW"); given && *given) {
+    try {
+      return std::stoull(given, nullptr, 0);
+    } catch (const std::exception&) {
+      return 0;
+    }
+  }
+  return root_window_id();
+}
+
 OptionHooks option_hooks() {
   OptionHooks hooks;
+  hooks.screen_saver_host_window = screen_saver_host_window;
   hooks.window_exists = [](uint64_t id) { return window_exists(static_cast<unsigned long>(id)); };
   hooks.language_from_code = language_from_code;
   hooks.read_replay = read_replay_unavailable;
@@ -131,11 +143,37 @@ bool runs_without_window(const TankApp& app) {
 
 void open_main_window(TankApp& app) {
   if (runs_without_window(app)) return;
+  if (app.options.adopt_parent) {
+    const unsigned long host = static_cast<unsigned long>(app.options.preview_parent);
+    if (!window_client_size(host, &app.width, &app.height)) fail("Invalid screensaver preview window");
+    app.window = adopt_window(host);
+    app.window_created = true;
+    return;
+  }
   const WindowRequest request = window_request(app);
   app.window = create_window(request);
   app.window_created = true;
   app.width = request.width;
   app.height = request.height;
+}
+
+// A screen saver covers every monitor: the main window the primary one,
+// a black window each of the others.
+void create_monitor_covers(TankApp& app) {
+  for (const Monitor& monitor : list_monitors()) {
+    if (monitor.primary) continue;
+    WindowRequest request;
+    request.title = "";
+    request.style = WindowStyle::Popup;
+    request.x = monitor.bounds.left;
+    request.y = monitor.bounds.top;
+    request.width = monitor.bounds.width;
+    request.height = monitor.bounds.height;
+    NativeWindow cover = create_window(request);
+    show_window(cover, false);
+    set_cursor_visible(cover, false);
+    app.covers.push_back(std::move(cover));
+  }
 }
 
 void start_up(TankApp& app, const std::vector<std::string>& args) {
@@ -172,6 +210,7 @@ void start_up(TankApp& app, const std::vector<std::string>& args) {
     show_window(app.window, !quiet);
   }
   if (mode == RunMode::ScreenSaver) {
+    if (app.window_created) create_monitor_covers(app);
     const ScreenPoint pointer = pointer_position();
     app.screen_saver_start_x = pointer.x;
     app.screen_saver_start_y = pointer.y;
@@ -190,6 +229,8 @@ void start_up(TankApp& app, const std::vector<std::string>& args) {
 
 void shut_down(TankApp& app) {
   release_display_and_scene(app);
+  for (NativeWindow& cover : app.covers) destroy_window(cover);
+  app.covers.clear();
   if (app.window_created) destroy_window(app.window);
   app.window_created = false;
 }
@@ -208,6 +249,74 @@ int handle_failure(TankApp& app, const std::string& message) {
 
 void end_screen_saver_on_input(TankApp& app) {
   if (!app.presentation.settings_panel_open) app.running = false;
+}
+
+void toggle_full_screen(TankApp& app) {
+  if (!app.window_created || app.options.screen_saver || app.options.preview_parent != 0) return;
+  const bool full = !app.window.full_screen;
+  set_full_screen(app.window, full);
+  app.presentation.exit_button_shown = full;
+  app.redraw_requested = true;
+}
+
+bool is_habitat_or_population_key(uint32_t key) {
+  return (key >= '1' && key <= '7') || (key >= 'G' && key <= 'L') || key == vk_tab || key == vk_left ||
+         key == vk_right || key == vk_up || key == vk_down || key == vk_oem_plus || key == vk_oem_minus ||
+         key == vk_add || key == vk_subtract;
+}
+
+// The keyboard of the desktop window while no panel is open: habitat,
+// population, rotation, lighting, pause, frame rate, colour and full screen.
+void key_down(TankApp& app, uint32_t key) {
+  Aquarium& aquarium = app.aquarium;
+  if (key == vk_escape && app.presentation.scene_bar_revealed) {
+    app.presentation.scene_bar_revealed = false;
+    app.redraw_requested = true;
+    return;
+  }
+  if (key == 'F' || key == vk_f11 || (key == vk_escape && app.window.full_screen)) {
+    toggle_full_screen(app);
+    return;
+  }
+  if (key == vk_space || key == vk_f1) return;  // the settings panel and the guide are drawn by the overlay
+  if (key >= '1' && key <= '7') {
+    habitat_key(aquarium, static_cast<int>(key - '1'));
+  } else if (key >= 'G' && key <= 'L') {
+    habitat_key(aquarium, static_cast<int>(key - 'G') + 1);
+  } else if (key == vk_tab || key == vk_right) {
+    next_habitat_key(aquarium);
+  } else if (key == vk_left) {
+    previous_habitat_key(aquarium);
+  } else if (key == vk_up || key == vk_oem_plus || key == vk_add) {
+    population_up(aquarium);
+  } else if (key == vk_down || key == vk_oem_minus || key == vk_subtract) {
+    population_down(aquarium);
+  } else if (key == 'R') {
+    toggle_rotation(aquarium);
+    app.redraw_requested = true;
+    save_settings(app);
+    rebuild_interface_texts(app);
+    return;
+  }
+  app.redraw_requested = true;
+  if (key == vk_escape) {
+    app.running = false;
+  } else if (key == 'Z') {
+    app.paused = !app.paused;
+    app.clock_reset = true;
+  } else if (key == vk_n) {
+    day_night_key(aquarium);
+    app.clock_reset = true;
+    save_settings(app);
+  } else if (key == 'C') {
+    app.presentation.graded_colour = !app.presentation.graded_colour;
+  } else if (key == 'P') {
+    app.fps_limit = app.fps_limit == 60 ? 30 : 60;
+    save_settings(app);
+  } else if (is_habitat_or_population_key(key)) {
+    save_settings(app);
+  }
+  rebuild_interface_texts(app);
 }
 
 }  // namespace
@@ -271,6 +380,33 @@ void rebuild_interface_texts(TankApp& app) {
   set_window_title(app.window, window_title(current_display_language(app), state));
 }
 
+void handle_cover_event(TankApp& app, const WindowEvent& event) {
+  switch (event.kind) {
+    case EventKind::KeyDown:
+    case EventKind::SysKeyDown:
+      handle_window_event(app, event);
+      break;
+    case EventKind::MouseMove:
+    case EventKind::LButtonDown:
+    case EventKind::RButtonDown:
+    case EventKind::MButtonDown:
+    case EventKind::MouseWheel:
+    case EventKind::XButtonDown: {
+      // While the panel is open only keys reach it; pointer input belongs
+      // to the main window's client area then.
+      if (app.presentation.settings_panel_open) break;
+      WindowEvent mapped = event;
+      const ScreenRect main = primary_screen();
+      mapped.x = event.screen_x - main.left;
+      mapped.y = event.screen_y - main.top;
+      handle_window_event(app, mapped);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
 void handle_window_event(TankApp& app, const WindowEvent& event) {
   const bool screen_saver = app.options.screen_saver;
   const bool preview = app.options.preview_parent != 0;
@@ -299,17 +435,16 @@ void handle_window_event(TankApp& app, const WindowEvent& event) {
         end_screen_saver_on_input(app);
         break;
       }
-      app.redraw_requested = true;
-      if (event.key == vk_escape) {
-        app.running = false;
-      } else if (event.key == vk_n) {
-        day_night_key(app.aquarium);
-        app.clock_reset = true;
-        save_settings(app);
-      }
-      rebuild_interface_texts(app);
+      key_down(app, event.key);
       break;
     case EventKind::SysKeyDown:
+      if (preview) break;
+      if (screen_saver) {
+        end_screen_saver_on_input(app);
+      } else if (event.key == vk_return && event.alt && !event.repeat) {
+        toggle_full_screen(app);
+      }
+      break;
     case EventKind::RButtonDown:
     case EventKind::MButtonDown:
     case EventKind::MouseWheel:
@@ -324,6 +459,10 @@ void handle_window_event(TankApp& app, const WindowEvent& event) {
         aquarium_tap(app, event.x, event.y);
         app.redraw_requested = true;
       }
+      break;
+    case EventKind::ActivateApp:
+      // Losing the focus ends a screen saver that has started.
+      if (!event.active && screen_saver && app.screen_saver_start_time > 0) end_screen_saver_on_input(app);
       break;
     case EventKind::MouseMove:
       if (!screen_saver || preview || app.presentation.settings_panel_open) break;

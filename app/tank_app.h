@@ -59,6 +59,7 @@ struct TankApp {
 
   NativeWindow window;  // without an X server: receives only posted events
   bool window_created = false;
+  std::vector<NativeWindow> covers;  // black windows over the other monitors of a screen saver
   DisplayDevice display;
   bool display_ready = false;
   std::filesystem::path pose_model_path;
@@ -86,6 +87,9 @@ int current_display_language(const TankApp& app);
 
 // Recomposes the window title from the aquarium state.
 void rebuild_interface_texts(TankApp& app);
+
+// Input that reached a monitor cover, handled as the main window's.
+void handle_cover_event(TankApp& app, const WindowEvent& event);
 
 // A window event in the main window's meaning (close, size, paint, keys and
 // clicks of the scripted runs).

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/frame_loop.h"
+#include "app/monitor_covers.h"
 #include "app/tank_app.h"
 #include "platform/clock.h"
 #include "platform/virtual_keys.h"
@@ -253,6 +254,16 @@ void left_button_down(TankApp& app, const WindowEvent& event) {
 
 // ---- Window --------------------------------------------------------------------
 
+// Maximizing from the title bar means the borderless full screen. The window
+// manager may record the maximized state before or after it resizes the
+// window, so both the resize and the exposure that follows it look.
+void take_maximize_as_full_screen(TankApp& app) {
+  if (is_preview(app) || is_screen_saver(app) || app.window.full_screen) return;
+  if (!window_maximized(app.window)) return;
+  clear_maximized(app.window);
+  toggle_full_screen(app);
+}
+
 void size_changed(TankApp& app, const WindowEvent& event) {
   if (fixed_size_run(app)) return;
   app.clock_reset = true;
@@ -261,11 +272,7 @@ void size_changed(TankApp& app, const WindowEvent& event) {
   app.width = event.width;
   app.height = event.height;
   app.redraw_requested = app.targets_stale = true;
-  // Maximizing from the title bar means the borderless full screen.
-  if (!is_preview(app) && !is_screen_saver(app) && !app.window.full_screen && window_maximized(app.window)) {
-    clear_maximized(app.window);
-    toggle_full_screen(app);
-  }
+  take_maximize_as_full_screen(app);
 }
 
 void activation_changed(TankApp& app, bool active) {
@@ -284,6 +291,7 @@ void restart_screen_saver_reference(TankApp& app, double now) {
   app.screen_saver_start_y = pointer.y;
   app.screen_saver_start_time = now;
   set_cursor_visible(app.window, false);
+  set_covers_cursor(app.covers, false);
 }
 
 void open_panel_page(TankApp& app, bool guide) {
@@ -294,7 +302,10 @@ void open_panel_page(TankApp& app, bool guide) {
     scene_bar_reset(app);
   }
   app.redraw_requested = true;
-  if (is_screen_saver(app)) set_cursor_visible(app.window, true);
+  if (is_screen_saver(app)) {
+    set_cursor_visible(app.window, true);
+    set_covers_cursor(app.covers, true);
+  }
 }
 
 }  // namespace
@@ -324,7 +335,10 @@ void window_procedure(TankApp& app, const WindowEvent& event, double now) {
       app.running = false;
       break;
     case EventKind::Size: size_changed(app, event); break;
-    case EventKind::Paint: app.redraw_requested = true; break;
+    case EventKind::Paint:
+      app.redraw_requested = true;
+      take_maximize_as_full_screen(app);
+      break;
     case EventKind::ActivateApp: activation_changed(app, event.active); break;
     case EventKind::ContextMenu:
       if (!is_screen_saver(app) && !is_preview(app)) open_settings_panel(app);

@@ -69,5 +69,8 @@ int main(int argc, char** argv) {
   const std::vector<uint8_t> coded = encode_lanes(elements, 12);
   lanes.insert(lanes.end(), coded.begin(), coded.end());
   save(root / "mesh_payload_fuzz", "lanes", lanes);
+  // Regression: a buffer of no elements still has its three mode bytes (the
+  // decoder once offset a null output pointer for it).
+  save(root / "mesh_payload_fuzz", "no-elements", {12, 0, 0, 1, 2, 4, 0});
   return 0;
 }

@@ -1,4 +1,4 @@
-// The settings file format: a Windows-style INI file of [section] headers and
+// The settings file format: an INI file of [section] headers and
 // key=value lines, read and written one key at a time with the semantics the
 // settings store relies on. Section and key names compare case-insensitively.
 #pragma once

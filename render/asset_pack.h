@@ -63,8 +63,8 @@ struct BatchCentre {
   std::array<float, 3> centre{};  // model space, sorts blended fish back to front
 };
 
-// Pack version 8..16 and the flags the renderer asks for: flag[v] is
-// "version >= v" for v = 8..15.
+// Pack version 8..16. The renderer's version flags are at_least(8) ..
+// at_least(15); version 16 only changes how the mesh data is stored.
 struct PackVersion {
   uint32_t version = 0;
   bool at_least(uint32_t v) const { return version >= v; }

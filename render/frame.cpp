@@ -187,6 +187,26 @@ void sort_back_to_front(std::vector<BlendedDraw>& draws) {
                    [](const BlendedDraw& a, const BlendedDraw& b) { return a.depth > b.depth; });
 }
 
+bool fish_uses_batch(const Fish& fish, const DrawBatch& batch) {
+  return is_fish_kind(batch.kind) && static_cast<int32_t>(batch.kind) == fish.mesh_kind;
+}
+
+std::vector<BlendedDraw> blended_fish_draws(std::span<const Fish> fish, const std::vector<DrawBatch>& batches,
+                                            const std::vector<uint32_t>& order,
+                                            const std::vector<BatchCentre>& centres) {
+  std::vector<BlendedDraw> draws;
+  for (size_t i = 0; i < fish.size(); ++i) {
+    for (uint32_t b : order) {
+      if (!fish_uses_batch(fish[i], batches[b]) || batches[b].blended == 0) continue;
+      const std::array<float, 3>& c = centres[b].centre;
+      const Vec3 world = transform_point({c[0], c[1], c[2]}, fish_model_matrix(fish[i]));
+      draws.push_back({b, static_cast<int>(i), dot(world - camera_eye, camera_forward)});
+    }
+  }
+  sort_back_to_front(draws);
+  return draws;
+}
+
 OverlayState overlay_state(const Aquarium& aquarium) {
   const SceneDirector& d = aquarium.director;
   OverlayState o;
@@ -361,20 +381,13 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
     draw_batch(renderer, layout, module.batch, block, reef_module_class, module.tint, view, applied);
   }
 
-  std::vector<BlendedDraw> blended;
-  const std::vector<BatchCentre>& centres = pack_centres(s);
   for (size_t i = 0; i < fish.size(); ++i) {
     for (uint32_t b : order) {
-      if (static_cast<int32_t>(batches[b].kind) != fish[i].mesh_kind || !is_fish_kind(batches[b].kind)) continue;
-      if (batches[b].blended == 0) {
-        draw_batch(renderer, layout, b, blocks[i], fish_class, {1, 1, 1}, view, applied);
-      } else {
-        const std::array<float, 3>& c = centres[b].centre;
-        const Vec3 world = transform_point({c[0], c[1], c[2]}, fish_model_matrix(fish[i]));
-        blended.push_back({b, static_cast<int>(i), dot(world - camera_eye, camera_forward)});
-      }
+      if (!fish_uses_batch(fish[i], batches[b]) || batches[b].blended != 0) continue;
+      draw_batch(renderer, layout, b, blocks[i], fish_class, {1, 1, 1}, view, applied);
     }
   }
+  std::vector<BlendedDraw> blended = blended_fish_draws(fish, batches, order, pack_centres(s));
 
   // Clock furnishings stand in the tank among the reef and fish.
   if (renderer.hooks.draw_clock_furnishing) {
@@ -384,7 +397,6 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
   draw_bubble_plume(s, layout, view);
   applied = {};
 
-  sort_back_to_front(blended);
   for (const BlendedDraw& d : blended) {
     draw_batch(renderer, layout, d.batch, blocks[static_cast<size_t>(d.fish)], fish_class, {1, 1, 1}, view, applied);
   }

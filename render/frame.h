@@ -2,6 +2,14 @@
 // cross-fade snapshot, the main pass with water, floor, reef, fish, plume
 // and blended fins, the uniform values of every object and surface, and the
 // close-up specimen used by still captures.
+//
+// Wiring, for the owner of the renderer: after gpu::setup and
+// load_pack_objects(path, renderer.scene.pack) (and the other packs and the
+// first load_scene), create_scene_pipelines(renderer.scene, environment,
+// software) makes the reef objects; each frame render_frame(renderer,
+// aquarium, targets) draws and commits; release(renderer) at shutdown.
+// The clock furnishing, the overlay and the habitat scenes are drawn by
+// other renderers through RenderHooks, inside the pass this one begins.
 #pragma once
 
 #include <array>
@@ -131,6 +139,13 @@ struct BlendedDraw {
 };
 // Farthest first; equal depths keep their order.
 void sort_back_to_front(std::vector<BlendedDraw>& draws);
+// Whether a fish is drawn with a batch: fish kinds only, by mesh kind.
+bool fish_uses_batch(const Fish& fish, const DrawBatch& batch);
+// Every blended batch of every fish, keyed by the distance of the batch
+// centre along the view direction and sorted back to front.
+std::vector<BlendedDraw> blended_fish_draws(std::span<const Fish> fish, const std::vector<DrawBatch>& batches,
+                                            const std::vector<uint32_t>& order,
+                                            const std::vector<BatchCentre>& centres);
 
 OverlayState overlay_state(const Aquarium& aquarium);
 

@@ -7,6 +7,34 @@
 #include "render/mesh_payload.h"
 
 namespace tidemere {
+namespace {
+
+std::FILE* open_binary(const std::filesystem::path& path) {
+#ifdef _WIN32
+  return _wfopen(path.c_str(), L"rb");
+#else
+  return std::fopen(path.c_str(), "rb");
+#endif
+}
+
+// 64-bit positions on both platforms (long is 32 bits on Windows).
+bool seek_to(std::FILE* file, uint64_t position, int origin) {
+#ifdef _WIN32
+  return _fseeki64(file, int64_t(position), origin) == 0;
+#else
+  return fseeko(file, off_t(position), origin) == 0;
+#endif
+}
+
+int64_t tell(std::FILE* file) {
+#ifdef _WIN32
+  return _ftelli64(file);
+#else
+  return int64_t(ftello(file));
+#endif
+}
+
+}  // namespace
 
 InputStream InputStream::from_memory(const void* data, size_t size) {
   InputStream in;
@@ -20,11 +48,11 @@ InputStream InputStream::open_file(const std::filesystem::path& path, bool* open
   // Only regular files: a folder opens but cannot be read, and a device or
   // pipe has no size to check lengths against.
   std::error_code error;
-  std::FILE* file = std::filesystem::is_regular_file(path, error) ? std::fopen(path.c_str(), "rb") : nullptr;
+  std::FILE* file = std::filesystem::is_regular_file(path, error) ? open_binary(path) : nullptr;
   if (file) {
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-      long end = std::ftell(file);
-      if (end >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+    if (seek_to(file, 0, SEEK_END)) {
+      const int64_t end = tell(file);
+      if (end >= 0 && seek_to(file, 0, SEEK_SET)) {
         in.file_ = file;
         in.size_ = static_cast<uint64_t>(end);
       }
@@ -78,7 +106,7 @@ bool InputStream::skip(uint64_t size) {
     position_ = size_;
     return false;
   }
-  if (file_ && std::fseek(file_, static_cast<long>(position_ + size), SEEK_SET) != 0) {
+  if (file_ && !seek_to(file_, position_ + size, SEEK_SET)) {
     position_ = size_;
     return false;
   }

@@ -143,7 +143,7 @@ void main() {
   }
 
   // Light reaching this point: the sun through the water, shadowed.
-  float fish_amount = fish_shadow(in_world);
+  float fish_amount = 0.0;
   float baked = baked_shadow(in_rest_world);
   float near_floor = 1.0 - smooth01(clamp(in_rest_world.y / 0.14, 0.0, 1.0));
   float reef_factor = floor_tile ? 1.0 - 0.56 * (1.0 - baked) : 1.0 - 0.5 * (1.0 - baked) * near_floor;
@@ -193,8 +193,11 @@ void main() {
   float thin = response.a;
   if (mode_is(mode, 3.0) || mode_is(mode, 4.0) || mode_is(mode, 6.0) || mode_is(mode, 8.0)) thin = max(thin, 0.45);
   if (fish && membrane > 0.5) thin = max(thin, 0.6);
-  float through = pow(max(dot(-V, L), 0.0), 3.0) * 0.6 + max(-ndl, 0.0) * 0.4;
-  colour += albedo * sun * through * thin * lit * 0.9;
+  if (thin > 0.0) {
+    float behind = max(dot(-V, L), 0.0);
+    float through = behind * behind * behind * 0.6 + max(-ndl, 0.0) * 0.4;
+    colour += albedo * sun * through * thin * lit * 0.9;
+  }
 
   // Anemone tips and soft corals glow faintly where they pulse.
   if (mode_is(mode, 3.0) || mode_is(mode, 4.0)) {
@@ -215,7 +218,7 @@ void main() {
     // Thin-film sheen and the water-coloured rim fade with the light.
     float light_level = mix(1.0, 0.22, n);
     colour += film * response.b * (0.08 + 0.32 * grazing) * (0.35 + 0.65 * lit) * light_level * mix(vec3(1.0), vec3(0.4, 0.5, 0.8), n);
-    colour += water_tint(in_world.y, n) * pow(grazing, 3.0) * 0.9;
+    colour += water_tint(in_world.y, n) * grazing * grazing * grazing * 0.9;
     if (membrane < 0.0) colour += sun * pow(ndh, 240.0) * 1.6 * vec3(0.92, 0.97, 1.0) * lit;
   }
 

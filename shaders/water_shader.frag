@@ -11,9 +11,12 @@
 // - grain_response: rg = sand normal in tile space (0.5 = flat), b = albedo
 //   response (0.5 = neutral), a unused.
 // - sand_relief: rg = relief normal (0.5 = flat), b = cavity (0.5 =
-//   neutral), a = sparkle mask; tiled like grain_map.
-// - grain_map, grain_response and sand_relief tile every 0.174 units
-//   (0.285 in older packs) in coordinates turned by 11.3 degrees.
+//   neutral), a = sparkle mask.
+// - grain_map and grain_response tile every 0.174 units (0.285 in older
+//   packs) in coordinates turned by 11.3 degrees; sand_relief every twice
+//   that, in the same coordinates.
+// - bed_irradiance: red = day, green = night caustic change, stored as
+//   (255 v - 128) / 115.
 
 layout(location = 0) in vec2 in_uv;
 
@@ -108,7 +111,7 @@ vec3 water_column(vec2 u, vec3 eye, vec3 d, float t, vec3 L, float n) {
     float v = textureLod(water_detail_map, coord, 4.3).r;
     shafts += v * vec3(0.001, 0.019, 0.026);
   }
-  float rise = 0.45 + 2.6 * u.y * u.y;
+  float rise = 0.6 + 5.5 * u.y * u.y;
   column += shafts * _609_water_options.x * rise * (1.0 - 0.85 * n);
   if (n > 0.0) {
     float g = moon_pool(eye + d * 2.08, L);
@@ -217,10 +220,13 @@ vec3 sand(vec2 u, vec3 p, float distance, float t, vec3 L, float n) {
   float cavity = 1.0;
   float sparkle = 0.0;
   if (relief) {
+    // The relief modulates the grain's light softly, and fades where the
+    // painted distant sand (which carries its own relief) takes over.
     vec4 r = texture(sand_relief, tc * 0.5);
-    diffuse *= clamp(dot(tile_normal(r.rg, back), L) / L.y, 0.44, 1.3);
-    cavity = 0.75 + 0.5 * r.b;
-    sparkle = r.a;
+    float relief_light = clamp(dot(tile_normal(r.rg, back), L) / L.y, 0.44, 1.3);
+    diffuse *= mix(1.0, relief_light, 0.65 * (1.0 - take));
+    cavity = mix(0.75 + 0.5 * r.b, 1.0, take);
+    sparkle = r.a * (1.0 - take);
   }
 
   vec2 fc = floor_coordinates(p.xz);
@@ -270,7 +276,7 @@ void main() {
     }
     vec3 bed = sand(u, p, s, t, L, n);
     float fog = smooth01(clamp((s - 1.6) / 2.15, 0.0, 1.0));
-    colour = mix(bed, column, fog);
+    colour = grade(mix(bed, column, fog), mix(_609_sand_grade, _609_water_grade, fog));
   } else {
     colour = grade(column, _609_water_grade);
   }

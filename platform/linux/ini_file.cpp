@@ -173,12 +173,20 @@ int read_ini_int(const std::string& path, std::string_view section, std::string_
   return value.empty() ? fallback : leading_int(value);
 }
 
-bool write_ini_string(const std::string& path, std::string_view section, std::string_view key,
+bool write_ini_string(const std::string& given_path, std::string_view section, std::string_view key,
                       std::string_view value) {
   // A line break inside a name or value would forge extra lines.
   if (has_line_break(section) || has_line_break(key) || has_line_break(value) || key.empty()) return false;
-  const std::filesystem::path file(path);
   std::error_code error;
+  // A settings file that is a link is updated where it points, so the link
+  // survives the rename.
+  std::string path = given_path;
+  if (std::filesystem::is_symlink(given_path, error)) {
+    const std::filesystem::path target = std::filesystem::canonical(given_path, error);
+    if (error) return false;
+    path = target.string();
+  }
+  const std::filesystem::path file(path);
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
 
   mode_t mode = 0644;

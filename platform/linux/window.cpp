@@ -75,6 +75,30 @@ void send_wm_state(Display* display, Window window, long action, Atom first, Ato
              &event);
 }
 
+// The atoms and server settings the event translation relies on.
+void prepare_event_translation(Display* display, NativeWindow& window) {
+  window.wm_protocols = x_atom(display, "WM_PROTOCOLS");
+  window.wm_delete_window = x_atom(display, "WM_DELETE_WINDOW");
+  window.net_wm_state = x_atom(display, "_NET_WM_STATE");
+  window.net_wm_state_hidden = x_atom(display, "_NET_WM_STATE_HIDDEN");
+  window.net_wm_state_maximized_vert = x_atom(display, "_NET_WM_STATE_MAXIMIZED_VERT");
+  window.net_wm_state_maximized_horz = x_atom(display, "_NET_WM_STATE_MAXIMIZED_HORZ");
+  int randr_error_base = 0;
+  int randr_major = 0;
+  int randr_minor = 0;
+  // The server speaks RandR to a client only after it has given its version.
+  if (XRRQueryExtension(display, &window.randr_event_base, &randr_error_base) &&
+      XRRQueryVersion(display, &randr_major, &randr_minor)) {
+    XRRSelectInput(display, DefaultRootWindow(display), RRScreenChangeNotifyMask);
+  } else {
+    window.randr_event_base = -1;
+  }
+  // Auto-repeat as repeated presses without releases, so a held key can be
+  // told from a new press the way the Windows previous-key-state bit does.
+  Bool supported = False;
+  XkbSetDetectableAutoRepeat(display, True, &supported);
+}
+
 void window_origin(Display* display, Window window, int* x, int* y) {
   Window child = 0;
   XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, x, y, &child);
@@ -140,27 +164,7 @@ NativeWindow create_window(const WindowRequest& request) {
   result.style = request.style;
   result.width = width;
   result.height = height;
-  result.wm_protocols = x_atom(display, "WM_PROTOCOLS");
-  result.wm_delete_window = x_atom(display, "WM_DELETE_WINDOW");
-  result.net_wm_state = x_atom(display, "_NET_WM_STATE");
-  result.net_wm_state_hidden = x_atom(display, "_NET_WM_STATE_HIDDEN");
-  result.net_wm_state_maximized_vert = x_atom(display, "_NET_WM_STATE_MAXIMIZED_VERT");
-  result.net_wm_state_maximized_horz = x_atom(display, "_NET_WM_STATE_MAXIMIZED_HORZ");
-  int randr_error_base = 0;
-  int randr_major = 0;
-  int randr_minor = 0;
-  // The server speaks RandR to a client only after it has given its version.
-  if (XRRQueryExtension(display, &result.randr_event_base, &randr_error_base) &&
-      XRRQueryVersion(display, &randr_major, &randr_minor)) {
-    XRRSelectInput(display, RootWindow(display, screen), RRScreenChangeNotifyMask);
-  } else {
-    result.randr_event_base = -1;
-  }
-
-  // Auto-repeat as repeated presses without releases, so a held key can be
-  // told from a new press the way the Windows previous-key-state bit does.
-  Bool supported = False;
-  XkbSetDetectableAutoRepeat(display, True, &supported);
+  prepare_event_translation(display, result);
 
   if (request.style != WindowStyle::Child) {
     Atom protocols[] = {static_cast<Atom>(result.wm_delete_window)};
@@ -230,12 +234,7 @@ NativeWindow adopt_window(unsigned long window_id) {
   result.width = attributes.width;
   result.height = attributes.height;
   result.mapped = attributes.map_state != IsUnmapped;
-  result.wm_protocols = x_atom(display, "WM_PROTOCOLS");
-  result.wm_delete_window = x_atom(display, "WM_DELETE_WINDOW");
-  result.net_wm_state = x_atom(display, "_NET_WM_STATE");
-  result.net_wm_state_hidden = x_atom(display, "_NET_WM_STATE_HIDDEN");
-  Bool supported = False;
-  XkbSetDetectableAutoRepeat(display, True, &supported);
+  prepare_event_translation(display, result);
   return result;
 }
 

@@ -111,6 +111,17 @@ TEST(IniWrite, KeepsTheFileMode) {
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
+TEST(IniWrite, UpdatesALinkedFileWhereItPoints) {
+  TestFolder folder;
+  const std::string target = folder.file("real.ini");
+  const std::string link = folder.file("a.ini");
+  write_text(target, "[aquarium]\nscene=1\n");
+  std::filesystem::create_symlink(target, link);
+  EXPECT_TRUE(write_ini_string(link, "aquarium", "scene", "4"));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(read_text(target), "[aquarium]\nscene=4\n");
+}
+
 TEST(IniWrite, RefusesLineBreaks) {
   TestFolder folder;
   const std::string path = folder.file("a.ini");

@@ -17,6 +17,7 @@ OptionHooks test_hooks() {
   OptionHooks hooks;
   hooks.window_exists = [](uint64_t id) { return id == known_window; };
   hooks.language_from_code = language_from_code;
+  hooks.screen_saver_host_window = [] { return known_window; };
   hooks.read_replay = [](const std::string& path) -> size_t { return path == "empty.replay" ? 0 : 3; };
   return hooks;
 }
@@ -60,6 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"/p", "0"}, "Invalid screensaver preview window"},
         ErrorCase{{"/p", "12345"}, "Invalid screensaver preview window"},
         ErrorCase{{"/p:0x2a00002"}, "Invalid screensaver preview window"},
+        ErrorCase{{"-window-id"}, "missing option value"},
+        ErrorCase{{"-window-id", "7"}, "Invalid screensaver preview window"},
+        ErrorCase{{"-rooted"}, "Unknown screensaver mode"},
+        ErrorCase{{"-window"}, "Unknown screensaver mode"},
         ErrorCase{{"--fish"}, "missing option value"},
         ErrorCase{{"--click", "5"}, "missing option value"},
         ErrorCase{{"--inspect-fish", "2"}, "missing option value"},
@@ -147,6 +152,16 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         ValueCase{"PreviewAfterColon", {"/P:0x2a00001"}, [](const LaunchOptions& o) { EXPECT_EQ(o.preview_parent, known_window); }},
         ValueCase{"PreviewOctalInside", {"-p 0250000001"}, [](const LaunchOptions& o) { EXPECT_EQ(o.preview_parent, known_window); }},
+        ValueCase{"HackWindowId", {"-window-id", "0x2a00001"}, [](const LaunchOptions& o) {
+                    EXPECT_EQ(o.preview_parent, known_window);
+                    EXPECT_TRUE(o.adopt_parent);
+                    EXPECT_EQ(run_mode(o), RunMode::Preview);
+                  }},
+        ValueCase{"HackRoot", {"-root"}, [](const LaunchOptions& o) {
+                    EXPECT_EQ(o.preview_parent, known_window);
+                    EXPECT_TRUE(o.adopt_parent);
+                  }},
+        ValueCase{"SlashPAfterHack", {"-root", "/p", "0x2a00001"}, [](const LaunchOptions& o) { EXPECT_FALSE(o.adopt_parent); }},
         ValueCase{"PreviewBeatsScreenSaver", {"/s", "/p", "0x2a00001", "/c"}, [](const LaunchOptions& o) {
                     EXPECT_EQ(run_mode(o), RunMode::Preview);
                   }},

@@ -1,6 +1,6 @@
-// Runs the real program as a script would: no X server (DISPLAY unset), the
-// settings folders pointed into the test's folder, standard output and
-// standard error captured into files there.
+// Runs the real program as a script would: no X server (DISPLAY unset, unless
+// the test brings its own), the settings folders pointed into the test's
+// folder, standard output and standard error captured into files there.
 #pragma once
 
 #include <fcntl.h>
@@ -24,7 +24,8 @@ struct ProgramResult {
 
 inline std::filesystem::path program_path() { return std::filesystem::path(TIDEMERE_BIN_DIR) / "tidemere"; }
 
-inline ProgramResult run_program(const TestFolder& folder, const std::vector<std::string>& args) {
+inline ProgramResult run_program(const TestFolder& folder, const std::vector<std::string>& args,
+                                 bool keep_display = false) {
   const std::string out_path = folder.file("stdout.bin");
   const std::string err_path = folder.file("stderr.txt");
   const std::string program = program_path().string();
@@ -35,7 +36,7 @@ inline ProgramResult run_program(const TestFolder& folder, const std::vector<std
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(folder.path().c_str()) != 0) _exit(126);
-    unsetenv("DISPLAY");
+    if (!keep_display) unsetenv("DISPLAY");
     // Mesa unloads its driver when the display is terminated at exit, and
     // the leak checker of sanitizer builds then reports the driver's static
     // allocations as leaks of unknown modules. These tests check what the

@@ -10,6 +10,7 @@
 
 #include "tests/app/program_runner.h"
 #include "tests/app/test_folder.h"
+#include "tests/platform/xvfb_server.h"
 
 namespace tidemere {
 namespace {
@@ -20,7 +21,7 @@ using testing_support::run_program;
 using testing_support::TestFolder;
 using testing_support::write_text;
 
-class Program : public testing::Test {
+class Program : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(std::filesystem::exists(testing_support::program_path())) << "build the tidemere executable first";
@@ -42,7 +43,7 @@ struct RecordCase {
   const char* last_seconds;  // the simulation clock of the tenth frame
 };
 
-class RecordRun : public Program, public testing::WithParamInterface<RecordCase> {};
+class RecordRun : public Program, public ::testing::WithParamInterface<RecordCase> {};
 
 TEST_P(RecordRun, TicksOnlyAfterTheFirstFrame) {
   const ProgramResult result = run_program(
@@ -56,7 +57,7 @@ TEST_P(RecordRun, TicksOnlyAfterTheFirstFrame) {
 }
 
 // 9 frames after the first advance 2 ticks each at 30 fps (18 ticks), 1 at 60.
-INSTANTIATE_TEST_SUITE_P(Table, RecordRun, testing::Values(RecordCase{"30", "0.3"}, RecordCase{"60", "0.15"}));
+INSTANTIATE_TEST_SUITE_P(Table, RecordRun, ::testing::Values(RecordCase{"30", "0.3"}, RecordCase{"60", "0.15"}));
 
 TEST_F(Program, RecordStreamsExactlyTheFrames) {
   const ProgramResult result = run_program(folder, {"--record", "5", "--width", "320", "--height", "180"});
@@ -71,7 +72,7 @@ struct CaptureCase {
   const char* seconds;  // the simulation clock of the one frame
 };
 
-class CaptureRun : public Program, public testing::WithParamInterface<CaptureCase> {};
+class CaptureRun : public Program, public ::testing::WithParamInterface<CaptureCase> {};
 
 TEST_P(CaptureRun, WarmsUpThenWritesOneFrame) {
   const ProgramResult result = run_program(
@@ -88,7 +89,7 @@ TEST_P(CaptureRun, WarmsUpThenWritesOneFrame) {
 
 // Two seconds are 120 ticks of single-precision sixtieths.
 INSTANTIATE_TEST_SUITE_P(Table, CaptureRun,
-                         testing::Values(CaptureCase{"2", "2"}, CaptureCase{"0", "0"}, CaptureCase{"0.5", "0.5"}));
+                         ::testing::Values(CaptureCase{"2", "2"}, CaptureCase{"0", "0"}, CaptureCase{"0.5", "0.5"}));
 
 const std::vector<std::string> report_keys = {
     "gpu", "width", "height", "render_path", "render_width", "render_height", "msaa_samples", "fps_limit",
@@ -131,7 +132,7 @@ struct FailureCase {
   const char* start_failed;  // the message box's text, or nullptr in scripted runs
 };
 
-class FailingRun : public Program, public testing::WithParamInterface<FailureCase> {};
+class FailingRun : public Program, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(FailingRun, EndsInTheOneHandler) {
   const FailureCase& c = GetParam();
@@ -150,7 +151,7 @@ TEST_P(FailingRun, EndsInTheOneHandler) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FailingRun,
-    testing::Values(
+    ::testing::Values(
         FailureCase{"CaptureIntoMissingFolder", {"--capture", "no/such/a.png", "--report", "r.txt"}, "save screenshot", true, nullptr},
         FailureCase{"LightAfterReport", {"--report", "r.txt", "--record", "1", "--light-at", "9000"},
                     "Invalid light replay time", true, nullptr},
@@ -158,11 +159,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ConversionText", {"--record", "2", "--width", "wide"}, "stoi", false, nullptr},
         FailureCase{"TraceFolderMissing", {"--record", "1", "--trace", "no/t.csv", "--report", "r.txt"},
                     "open motion trace", true, nullptr},
+        FailureCase{"TraceOnFullDisk", {"--record", "2", "--trace", "/dev/full", "--report", "r.txt"},
+                    "write motion trace", true, nullptr},
         FailureCase{"InteractiveInGerman", {"--language", "de", "/x"}, "Unknown screensaver mode", false,
                     "Das Aquarium konnte nicht gestartet werden."},
         FailureCase{"InteractiveInSystemLanguage", {"--guide", "--fish"}, "missing option value", false,
                     "Could not start the aquarium."}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST_F(Program, LongOptionRunsLeaveTheSettingsAlone) {
   const std::string settings = folder.file("local/Tidemere/aquarium.ini");
@@ -177,6 +180,23 @@ TEST_F(Program, LongOptionRunsLeaveTheSettingsAlone) {
   EXPECT_EQ(report["fish"], 10);
   EXPECT_EQ(report["night"], false);
   EXPECT_EQ(read_text(settings), "[aquarium]\ncount=28\nnight=1\n");
+}
+
+TEST_F(Program, ScreenSaverBenchmarkMeasuresTheSavedSettings) {
+  tidemere::testing::XvfbServer xvfb("1280x720x24");
+  ASSERT_TRUE(xvfb.running());
+  const std::string settings = folder.file("local/Tidemere/aquarium.ini");
+  std::filesystem::create_directories(folder.file("local/Tidemere"));
+  write_text(settings, "[aquarium]\ncount=28\nnight=1\nscene=9\n");
+  const ProgramResult result = run_program(folder, {"/s", "--benchmark", "1", "--report", "r.json"}, true);
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const nlohmann::json report = nlohmann::json::parse(read_text(folder.file("r.json")));
+  EXPECT_EQ(report["width"], 1280);  // the whole primary screen
+  EXPECT_EQ(report["height"], 720);
+  EXPECT_EQ(report["fish"], 28);
+  EXPECT_EQ(report["night"], true);
+  EXPECT_EQ(report["scene"], 10);  // the stored habitat's scene, counted from 1
+  EXPECT_EQ(read_text(settings), "[aquarium]\ncount=28\nnight=1\nscene=9\n");  // read, never written
 }
 
 }  // namespace

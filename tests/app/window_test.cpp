@@ -13,6 +13,12 @@
 #include "tests/app/test_folder.h"
 #include "tests/platform/xvfb_server.h"
 
+// Xlib last: its macros (None, Bool, Status) would break the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+
 namespace tidemere {
 namespace {
 
@@ -565,6 +571,46 @@ TEST(Panel, ContextMenuOpensItOutsideScreenSavers) {
   }
 }
 
+// ---- Clicks on the aquarium -----------------------------------------------------
+
+bool any_fish_approaching(const TankApp& app) {
+  for (const Fish& fish : app.aquarium.school.fish) {
+    if (fish.activity == Activity::approach) return true;
+  }
+  return false;
+}
+
+struct TapCase {
+  Mode mode;
+  int width;
+  bool approaching;
+  bool running;
+};
+
+class Tap : public ::testing::TestWithParam<TapCase> {};
+
+TEST_P(Tap, DrawsFishOnlyWhenNothingElseTakesTheClick) {
+  const TapCase& c = GetParam();
+  auto app = make_app(c.mode);
+  app->width = c.width;
+  app->height = 180;
+  start_life(app->aquarium);
+  ASSERT_FALSE(any_fish_approaching(*app));
+  WindowEvent click = event_of(EventKind::LButtonDown);
+  click.x = 160;
+  click.y = 90;
+  window_procedure(*app, click, 10.0);
+  EXPECT_EQ(any_fish_approaching(*app), c.approaching);
+  EXPECT_EQ(app->running, c.running);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Tap,
+                         ::testing::Values(TapCase{Mode::desktop, 320, true, true}, TapCase{Mode::full_screen, 320, true, true},
+                                           TapCase{Mode::desktop, 0, false, true}, TapCase{Mode::panel, 320, false, true},
+                                           TapCase{Mode::screen_saver, 320, false, false},
+                                           TapCase{Mode::saver_panel, 320, false, true},
+                                           TapCase{Mode::preview, 320, false, true}));
+
 // ---- Window events -----------------------------------------------------------------
 
 struct SizeCase {
@@ -659,7 +705,6 @@ TEST(MonitorCovers, CoverEveryMonitorButThePrimary) {
 }
 
 TEST(MonitorCovers, ForwardInputAndDropTheRest) {
-  const ScreenRect cover{1920, 100, 1280, 1024};
   const struct {
     EventKind kind;
     bool panel;
@@ -674,30 +719,34 @@ TEST(MonitorCovers, ForwardInputAndDropTheRest) {
   };
   for (const auto& c : cases) {
     WindowEvent event = event_of(c.kind);
-    EXPECT_EQ(cover_forward(event, c.panel, cover, 0, 0).has_value(), c.forwarded)
+    EXPECT_EQ(cover_forward(event, c.panel, 0, 0).has_value(), c.forwarded)
         << static_cast<int>(c.kind) << " panel " << c.panel;
   }
+  // A point on a cover right of the main window lands beyond its right edge.
   WindowEvent move = event_of(EventKind::MouseMove);
   move.x = 10;
   move.y = 20;
   move.screen_x = 1930;
   move.screen_y = 120;
-  const auto mapped = cover_forward(move, false, cover, 0, 0);
+  const auto mapped = cover_forward(move, false, 100, 50);
   ASSERT_TRUE(mapped);
-  EXPECT_EQ(mapped->x, 1930);
-  EXPECT_EQ(mapped->y, 120);
+  EXPECT_EQ(mapped->x, 1830);
+  EXPECT_EQ(mapped->y, 70);
   EXPECT_EQ(mapped->screen_x, 1930);
+  EXPECT_EQ(mapped->screen_y, 120);
 }
 
 TEST(MonitorCovers, InputOnACoverEndsTheScreenSaver) {
-  const ScreenRect cover{1920, 0, 1280, 1024};
-  auto app = make_app(Mode::screen_saver);
-  WindowEvent move = event_of(EventKind::MouseMove);
-  move.x = 5;
-  move.screen_x = 1925;
-  move.screen_y = 0;
-  window_procedure(*app, *cover_forward(move, false, cover, 0, 0), 10.0);
-  EXPECT_FALSE(app->running);
+  for (EventKind kind : {EventKind::MouseMove, EventKind::LButtonDown, EventKind::KeyDown}) {
+    auto app = make_app(Mode::screen_saver);
+    WindowEvent event = event_of(kind);
+    event.key = 'A';
+    event.x = 5;
+    event.screen_x = 1925;
+    event.screen_y = 0;
+    window_procedure(*app, *cover_forward(event, false, 0, 0), 10.0);
+    EXPECT_FALSE(app->running) << static_cast<int>(kind);
+  }
 }
 
 // ---- A real window -------------------------------------------------------------------
@@ -745,6 +794,146 @@ TEST(RealWindow, FullScreenCoversTheMonitorAndComesBack) {
   EXPECT_TRUE(app->running);
   destroy_window(app->window);
   app->window_created = false;
+}
+
+// Splits a 2048 x 768 screen into a primary monitor on the left (holding the
+// screen's output) and a second one on the right.
+void make_two_monitors(Display* display) {
+  Window root = DefaultRootWindow(display);
+  XRRScreenResources* resources = XRRGetScreenResources(display, root);
+  ASSERT_TRUE(resources && resources->noutput > 0);
+  for (int i = 0; i < 2; ++i) {
+    XRRMonitorInfo* info = XRRAllocateMonitor(display, i == 0 ? 1 : 0);
+    info->name = XInternAtom(display, i == 0 ? "LEFT" : "RIGHT", False);
+    info->primary = i == 0;
+    info->x = 1024 * i;
+    info->width = 1024;
+    info->height = 768;
+    info->mwidth = 270;
+    info->mheight = 200;
+    if (i == 0) info->outputs[0] = resources->outputs[0];
+    XRRSetMonitor(display, root, info);
+    XRRFreeMonitors(info);
+  }
+  XRRFreeScreenResources(resources);
+  XSync(display, False);
+}
+
+TEST(RealWindow, CoversTheSecondMonitorAndForwardsItsInput) {
+  tidemere::testing::XvfbServer server("2048x768x24");
+  ASSERT_TRUE(server.running());
+  Display* probe = XOpenDisplay(nullptr);
+  ASSERT_NE(probe, nullptr);
+  make_two_monitors(probe);
+
+  auto app = make_app(Mode::screen_saver);
+  WindowRequest request;
+  request.style = WindowStyle::Popup;
+  request.width = 1024;
+  request.height = 768;
+  app->window = create_window(request);
+  app->window_created = true;
+  app->covers = create_monitor_covers(app->window);
+  ASSERT_EQ(app->covers.size(), 1u);
+  const NativeWindow& cover = app->covers[0];
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(window_client_size(cover.window, &width, &height));
+  EXPECT_EQ(width, 1024);
+  EXPECT_EQ(height, 768);
+  int x = -1;
+  int y = -1;
+  Window child = 0;
+  XTranslateCoordinates(probe, cover.window, DefaultRootWindow(probe), 0, 0, &x, &y, &child);
+  EXPECT_EQ(x, 1024);
+  EXPECT_EQ(y, 0);
+  Window owner = 0;
+  ASSERT_TRUE(XGetTransientForHint(probe, cover.window, &owner));
+  EXPECT_EQ(owner, app->window.window);
+
+  // A click on the cover, as the server would deliver it.
+  XEvent click{};
+  click.xbutton.type = ButtonPress;
+  click.xbutton.window = cover.window;
+  click.xbutton.button = Button1;
+  click.xbutton.x = 20;
+  click.xbutton.x_root = 1044;
+  click.xbutton.same_screen = True;
+  XSendEvent(probe, cover.window, False, ButtonPressMask, &click);
+  XSync(probe, False);
+  bool clicked = false;
+  for (int i = 0; i < 40 && !clicked; ++i) {
+    wait_for_input(app->covers[0], 0.05);
+    forward_cover_input(app->covers, app->window, settings_panel_is_open(*app));
+    for (const WindowEvent& event : app->window.posted) clicked = clicked || event.kind == EventKind::LButtonDown;
+  }
+  ASSERT_TRUE(clicked);
+  EXPECT_TRUE(app->running);
+  for (const WindowEvent& event : pump_events(app->window)) window_procedure(*app, event, 10.0);
+  EXPECT_FALSE(app->running);
+
+  destroy_monitor_covers(app->covers);
+  EXPECT_TRUE(app->covers.empty());
+  destroy_window(app->window);
+  app->window_created = false;
+  XCloseDisplay(probe);
+}
+
+bool has_maximized_state(Display* display, Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type,
+                     &format, &count, &left, &data);
+  bool found = false;
+  const Atom vert = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  for (unsigned long i = 0; data && i < count; ++i) found = found || reinterpret_cast<long*>(data)[i] == static_cast<long>(vert);
+  if (data) XFree(data);
+  return found;
+}
+
+TEST(RealWindow, MaximizingGivesTheBorderlessFullScreen) {
+  tidemere::testing::XvfbServer server("1024x768x24");
+  ASSERT_TRUE(server.running());
+  Display* probe = XOpenDisplay(nullptr);
+  ASSERT_NE(probe, nullptr);
+  auto app = make_app(Mode::desktop);
+  WindowRequest request;
+  request.width = 320;
+  request.height = 180;
+  app->window = create_window(request);
+  app->window_created = true;
+
+  WindowEvent size = event_of(EventKind::Size);
+  size.width = 640;
+  size.height = 360;
+  window_procedure(*app, size, 10.0);
+  EXPECT_FALSE(app->window.full_screen) << "a plain resize stays a window";
+
+  // What a window manager records when the title bar's maximize is used.
+  long states[] = {static_cast<long>(XInternAtom(probe, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+                   static_cast<long>(XInternAtom(probe, "_NET_WM_STATE_MAXIMIZED_HORZ", False))};
+  // Whether the resize or the exposure after it comes last, either finds it.
+  for (EventKind kind : {EventKind::Size, EventKind::Paint}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    XChangeProperty(probe, app->window.window, XInternAtom(probe, "_NET_WM_STATE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(states), 2);
+    XSync(probe, False);
+    if (app->window.full_screen) toggle_full_screen(*app);
+    WindowEvent event = event_of(kind);
+    event.width = 1024;
+    event.height = 740;
+    window_procedure(*app, event, 10.0);
+    EXPECT_TRUE(app->window.full_screen);
+    EXPECT_TRUE(app->presentation.exit_button_shown);
+    EXPECT_FALSE(has_maximized_state(probe, app->window.window));
+  }
+
+  destroy_window(app->window);
+  app->window_created = false;
+  XCloseDisplay(probe);
 }
 
 }  // namespace

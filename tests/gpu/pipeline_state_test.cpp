@@ -186,6 +186,63 @@ TEST_F(PipelineStateTest, InstancesReadPerInstanceAttributes) {
   for (const auto& at : lit) EXPECT_EQ(pixel(pixels, 16, at[0] + 1, at[1] + 1).r, 255) << at[0] << "," << at[1];
 }
 
+// Indexed draws read 16- or 32-bit indices from the bound offset, starting
+// at the base element: here the second triangle of the index list, which
+// covers only the top-left half of the target.
+TEST_F(PipelineStateTest, IndexedDrawsStartAtTheirBaseElement) {
+  const uint8_t w = 255;
+  const std::vector<Vertex> corners = {{-1, 1, 0.5f, 1, {w, w, w, w}}, {1, 1, 0.5f, 1, {w, w, w, w}},
+                                       {-1, -1, 0.5f, 1, {w, w, w, w}}, {1, -1, 0.5f, 1, {w, w, w, w}}};
+  const uint16_t short_indices[] = {7, 7, 1, 3, 2, 0, 1, 2};  // two padding entries first
+  const uint32_t long_indices[] = {7, 7, 1, 3, 2, 0, 1, 2};
+  struct Case {
+    gpu::IndexType type;
+    const void* data;
+    size_t size;
+  };
+  const Case cases[] = {{gpu::IndexType::Uint16, short_indices, sizeof short_indices},
+                        {gpu::IndexType::Uint32, long_indices, sizeof long_indices}};
+  for (const Case& c : cases) {
+    gpu::PipelineDesc desc = solid_desc();
+    desc.index_type = c.type;
+    const Target target = make_target(8, 8);
+    const gpu::Buffer vertices = gpu::make_buffer({.data = {corners.data(), corners.size() * sizeof(Vertex)}});
+    const gpu::Buffer indices = gpu::make_buffer({.type = gpu::BufferType::Index, .data = {c.data, c.size}});
+    gpu::begin_pass(clear_pass(target, {0, 0, 0, 1}));
+    gpu::apply_pipeline(gpu::make_pipeline(desc));
+    gpu::Bindings bindings;
+    bindings.vertex_buffers[0] = vertices;
+    bindings.index_buffer = indices;
+    bindings.index_buffer_offset = c.type == gpu::IndexType::Uint16 ? 4 : 8;
+    gpu::apply_bindings(bindings);
+    gpu::draw(3, 3, 1);  // indices 0, 1, 2 of the list after the offset's padding
+    gpu::end_pass();
+    const Pixels pixels = read(target);
+    EXPECT_EQ(pixel(pixels, 8, 1, 1).r, 255) << "type " << int(c.type);
+    EXPECT_EQ(pixel(pixels, 8, 6, 6).r, 0) << "type " << int(c.type);
+  }
+}
+
+// An index buffer is needed by an indexed pipeline, and a vertex buffer is
+// not accepted in its place.
+TEST_F(PipelineStateTest, IndexedPipelinesNeedAnIndexBuffer) {
+  gpu::PipelineDesc desc = solid_desc();
+  desc.index_type = gpu::IndexType::Uint32;
+  const uint32_t indices[] = {0, 1, 2};
+  const gpu::Buffer vertices = gpu::make_buffer({.data = {ccw_triangle.data(), ccw_triangle.size() * sizeof(Vertex)}});
+  const gpu::Buffer wrong = gpu::make_buffer({.data = {indices, sizeof indices}});
+  const Target target = make_target(8, 8);
+  gpu::begin_pass(clear_pass(target, {0, 0, 0, 1}));
+  gpu::apply_pipeline(gpu::make_pipeline(desc));
+  gpu::Bindings bindings;
+  bindings.vertex_buffers[0] = vertices;
+  bindings.index_buffer = wrong;
+  gpu::apply_bindings(bindings);
+  gpu::draw(0, 3, 1);
+  gpu::end_pass();
+  EXPECT_EQ(pixel(read(target), 8, 4, 5).r, 0);
+}
+
 // Every vertex format reaches the shader as floats (normalised for bytes).
 TEST_F(PipelineStateTest, VertexFormatsConvertToFloats) {
   struct Case {

@@ -207,6 +207,23 @@ TEST_F(ResourceTest, DestroyedHandlesStayInvalidWhenTheirSlotIsReused) {
   EXPECT_EQ(gpu::query_buffer_state(second), gpu::ResourceState::Valid);
 }
 
+// An OpenGL error someone else left behind is not blamed on the next resource.
+TEST_F(ResourceTest, StaleGlErrorsDoNotFailNewResources) {
+  const uint8_t bytes[16] = {};
+  glEnable(0xFFFF);  // GL_INVALID_ENUM, left unread
+  EXPECT_EQ(gpu::query_buffer_state(gpu::make_buffer({.data = {bytes, 16}})), gpu::ResourceState::Valid);
+  glEnable(0xFFFF);
+  gpu::ImageDesc desc;
+  desc.width = desc.height = 2;
+  desc.mips[0] = {bytes, 16};
+  EXPECT_EQ(gpu::query_image_state(gpu::make_image(desc)), gpu::ResourceState::Valid);
+  glEnable(0xFFFF);
+  EXPECT_EQ(gpu::query_sampler_state(gpu::make_sampler({})), gpu::ResourceState::Valid);
+  glEnable(0xFFFF);
+  EXPECT_EQ(gpu::query_shader_state(make_solid_shader()), gpu::ResourceState::Valid);
+  EXPECT_TRUE(log.empty());
+}
+
 TEST(ResourcePoolTest, FullPoolsGiveNoHandle) {
   std::vector<std::string> log;
   gpu::Desc desc;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <span>
 #include <vector>
 
@@ -89,7 +90,14 @@ class RenderScene : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(shared_context().egl_context, nullptr);
-    gpu::setup(gpu::Desc{});
+    // The layer reports every mismatch between a program and what the
+    // renderer hands it (block sizes, slots, unused samplers): none may occur.
+    gpu::Desc desc;
+    desc.logger = [](const char* message, void* user) {
+      static_cast<std::vector<std::string>*>(user)->push_back(message);
+    };
+    desc.logger_user = &log;
+    gpu::setup(desc);
     ASSERT_TRUE(gpu::isvalid());
     software = shared_context().software;
 
@@ -121,6 +129,15 @@ class RenderScene : public ::testing::Test {
     });
     batch(1, 0, 6, {1, 1, 1, 1}, [&] { add_box(vertices, indices, {-0.06f, -0.025f, -0.012f}, {0.05f, 0.025f, 0.012f}); });
     batch(1, 1, 6, {1, 1, 1, 0.8f}, [&] { add_box(vertices, indices, {-0.09f, -0.02f, -0.002f}, {-0.06f, 0.02f, 0.002f}); });
+    // Membrane-only fish kinds reusing the body box: one whose material
+    // alpha is 0 (casts nothing) and one at 0.8.
+    for (auto [kind, alpha] : {std::pair{30u, 0.0f}, std::pair{31u, 0.8f}}) {
+      DrawBatch membrane = pack.batches[2];
+      membrane.kind = kind;
+      membrane.blended = 2;
+      membrane.material_factor = {1, 1, 1, alpha};
+      pack.batches.push_back(membrane);
+    }
     while (pack.batches.size() < 14) pack.batches.push_back(DrawBatch{0, 0, 13, 12, 0, 0, {1, 1, 1, 1}});
     pack.centres.resize(pack.batches.size());
 
@@ -144,7 +161,9 @@ class RenderScene : public ::testing::Test {
     pack.draw_order = build_draw_order(pack.batches);
     pack.roles = resolve_texture_roles(pack.version, static_cast<uint32_t>(pack.textures.size()), pack.batches);
 
-    create_reef_pipelines(renderer.scene.pipelines, gpu::Environment{}, software);
+    gpu::Environment display;
+    display.sample_count = samples;
+    create_reef_pipelines(renderer.scene.pipelines, display, software);
 
     aquarium.host.layouts = std::span<const ReefLayout>(pack.layouts);
     aquarium.director.scene = 0;
@@ -155,23 +174,34 @@ class RenderScene : public ::testing::Test {
     colour.height = height;
     colour.format = gpu::PixelFormat::BGRA8;
     colour.render_target = true;
-    target_image = gpu::make_image(colour);
+    target_image = gpu::make_image(colour);  // what the frame ends in: the resolve target when multisampling
+    colour.sample_count = samples;
     gpu::ImageDesc depth = colour;
     depth.format = gpu::PixelFormat::DepthStencil;
     depth_image = gpu::make_image(depth);
     target.width = width;
     target.height = height;
-    target.color_view = gpu::make_view({gpu::ViewKind::ColorAttachment, target_image});
+    target.sample_count = samples;
+    if (samples > 1) {
+      msaa_image = gpu::make_image(colour);
+      target.color_view = gpu::make_view({gpu::ViewKind::ColorAttachment, msaa_image});
+      target.resolve_view = gpu::make_view({gpu::ViewKind::ResolveAttachment, target_image});
+    } else {
+      target.color_view = gpu::make_view({gpu::ViewKind::ColorAttachment, target_image});
+    }
     target.depth_stencil_view = gpu::make_view({gpu::ViewKind::DepthStencilAttachment, depth_image});
   }
 
   void TearDown() override {
     gpu::destroy_view(target.color_view);
+    if (target.resolve_view.id) gpu::destroy_view(target.resolve_view);
     gpu::destroy_view(target.depth_stencil_view);
+    if (msaa_image.id) gpu::destroy_image(msaa_image);
     gpu::destroy_image(target_image);
     gpu::destroy_image(depth_image);
     release(renderer);
     EXPECT_FALSE(gpu::isvalid());
+    EXPECT_EQ(log, std::vector<std::string>{});
   }
 
   // BGRA bytes of the frame, top row first.
@@ -216,10 +246,13 @@ class RenderScene : public ::testing::Test {
   // beside the floor tiles so only the sand lies over it.
   static constexpr Vec3 buried_at{0.95f, -0.15f, -1.0f};
 
+  std::vector<std::string> log;
   bool software = false;
   ReefRenderer renderer;
   Aquarium aquarium = make_aquarium(7);
+  int samples = 1;
   gpu::Image target_image;
+  gpu::Image msaa_image;
   gpu::Image depth_image;
   gpu::Swapchain target;
 };
@@ -362,6 +395,57 @@ TEST_F(RenderScene, HooksAreCalledInsideTheMainPass) {
   aquarium.school.fish = {swimmer({0, 0.3f, 0}), swimmer({0.2f, 0.3f, 0})};
   render();
   EXPECT_EQ(calls, (std::vector<std::string>{"clock 0 0.500000", "overlay 0 4"}));
+}
+
+// Coverage (red) of the blurred fish shadow map where a world point falls.
+int shadow_coverage(const ReefRenderer& r, Vec3 world, float night) {
+  const ReefPipelines& p = r.scene.pipelines;
+  std::vector<uint8_t> texels(static_cast<size_t>(p.shadow_size * p.shadow_size * 4));
+  EXPECT_TRUE(gpu::read_image(p.shadow_a.image, texels.data(), texels.size()));
+  const Vec3 q = project_point(world, light_view_projection(light_direction(night)));
+  const int x = static_cast<int>((0.5f + 0.5f * q.x) * static_cast<float>(p.shadow_size));
+  const int y = static_cast<int>((0.5f - 0.5f * q.y) * static_cast<float>(p.shadow_size));
+  return texels[static_cast<size_t>((y * p.shadow_size + x) * 4)];
+}
+
+TEST_F(RenderScene, ShadowMapHoldsReefAndFishCoverage) {
+  const Vec3 fish_at{0.0f, 0.25f, 0.05f};
+  const Vec3 module_top{0.35f, 0.1f, -0.2f};
+  render();
+  EXPECT_GT(shadow_coverage(renderer, module_top, 0), 200);  // the reef casts without any fish
+  EXPECT_EQ(shadow_coverage(renderer, fish_at, 0), 0);
+  struct Case {
+    int32_t mesh_kind;
+    int low, high;
+  };
+  // Opaque bodies cast fully; membranes with 0.55 of their alpha, none at 0.
+  for (const Case& c : {Case{1, 200, 255}, Case{30, 0, 0}, Case{31, 95, 125}}) {
+    Fish f = swimmer(fish_at);
+    f.mesh_kind = c.mesh_kind;
+    aquarium.school.fish = {f};
+    render();
+    const int coverage = shadow_coverage(renderer, fish_at, 0);
+    EXPECT_GE(coverage, c.low) << c.mesh_kind;
+    EXPECT_LE(coverage, c.high) << c.mesh_kind;
+  }
+}
+
+// The hardware path: four-sample targets, pipelines and snapshot.
+class RenderMultisampled : public RenderScene {
+ protected:
+  RenderMultisampled() { samples = 4; }
+};
+
+TEST_F(RenderMultisampled, SnapshotResolvesTheMultisampledFrame) {
+  const std::vector<uint8_t> first = render();
+  EXPECT_GT(mean_brightness(first), 20.0);
+  aquarium.director.pending_scene = 1;
+  aquarium.clock = 5.0;
+  render();
+  ASSERT_NE(renderer.snapshot.view.id, 0u);
+  std::vector<uint8_t> snap(first.size());
+  ASSERT_TRUE(gpu::read_image(renderer.snapshot.image, snap.data(), snap.size()));
+  EXPECT_EQ(snap, first);
 }
 
 // The water with a white column and no ripple or shafts, in natural colour:

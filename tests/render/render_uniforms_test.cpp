@@ -390,6 +390,36 @@ TEST(RenderUniforms, BlendedDrawsSortFarthestFirstAndStable) {
   EXPECT_EQ(d[3].depth, -1.0f);
 }
 
+TEST(RenderUniforms, SharedFinsAreDrawnOncePerFishFarthestFirst) {
+  const std::vector<DrawBatch> batches = {batch(1), batch(30, 1), batch(1, 2), batch(12, 1), batch(31, 1)};
+  const std::vector<uint32_t> order = build_draw_order(batches);
+  std::vector<BatchCentre> centres(batches.size());
+  centres[2].centre = {-0.08f, 0, 0};  // a tail fin behind the body centre
+  Fish near, far, other;
+  near.mesh_kind = far.mesh_kind = 1;
+  other.mesh_kind = 31;
+  near.size = far.size = other.size = 1;
+  set_position(near, {0, 0.3f, 0.2f});
+  set_position(far, {0, 0.3f, -0.3f});
+  set_position(other, {0.1f, 0.3f, 0.0f});
+  const std::vector<Fish> fish{near, far, other};
+  const std::vector<BlendedDraw> draws = blended_fish_draws(fish, batches, order, centres);
+  ASSERT_EQ(draws.size(), 3u);
+  EXPECT_EQ(draws[0].fish, 1);
+  EXPECT_EQ(draws[0].batch, 2u);
+  EXPECT_EQ(draws[1].fish, 2);
+  EXPECT_EQ(draws[1].batch, 4u);
+  EXPECT_EQ(draws[2].fish, 0);
+  // The key is the batch centre's distance along the view direction.
+  const Vec3 fin = Vec3{-0.08f, 0.3f, -0.3f};
+  EXPECT_NEAR(draws[0].depth, dot(fin - camera_eye, camera_forward), 1e-5f);
+  // Reef kinds never count as fish, whatever a fish's mesh kind says.
+  Fish odd;
+  odd.mesh_kind = 12;
+  EXPECT_FALSE(fish_uses_batch(odd, batches[3]));
+  EXPECT_TRUE(fish_uses_batch(near, batches[0]));
+}
+
 TEST(RenderUniforms, SpecimenReplacesTheSchool) {
   std::vector<Fish> fish(5);
   for (Fish& f : fish) f.speed = 0.3f;

@@ -58,7 +58,7 @@ AquariumContent build_aquarium_content() {
     const bool cut_out = kind == 14;
     if (cut_out) bleed_colour(skin.pigment, 8);
     batch.pigment = add_texture(c, name + "_pigment", std::move(skin.pigment),
-                                cut_out ? TextureStorage::WebpLossless : TextureStorage::WebpLossy);
+                                cut_out ? TextureStorage::Rgba8 : TextureStorage::WebpLossy);
     batch.response = add_texture(c, name + "_response", std::move(skin.response), TextureStorage::Rgba8);
     batch.mesh = kind == 3 ? build_floor_tile() : build_reef_module(kind);
     reef_meshes.push_back(batch.mesh);
@@ -87,7 +87,7 @@ AquariumContent build_aquarium_content() {
     fins.kind = sp.mesh_kind;
     fins.blended = sp.fin_blend;
     fins.material = {1, 1, 1, sp.fin_alpha};
-    fins.pigment = add_texture(c, name + "_fin_pigment", std::move(skin.fin_pigment), TextureStorage::WebpLossless);
+    fins.pigment = add_texture(c, name + "_fin_pigment", std::move(skin.fin_pigment), TextureStorage::Rgba8);
     fins.response = add_texture(c, name + "_fin_response", std::move(skin.fin_response), TextureStorage::Rgba8);
     fins.mesh = std::move(model.fins);
     c.batches.push_back(std::move(body));

@@ -17,16 +17,16 @@ struct Wave {
   float focus = 0;
 };
 
-std::vector<Wave> make_waves(const CausticWaves& spec) {
-  Rng rng(spec.seed * 2654435761u + 17u);
+std::vector<Wave> make_waves(const CausticWaves& params) {
+  Rng rng(params.seed * 2654435761u + 17u);
   std::vector<Wave> waves;
   int guard = 0;
-  while (static_cast<int>(waves.size()) < spec.wave_count && guard++ < 10000) {
+  while (static_cast<int>(waves.size()) < params.wave_count && guard++ < 10000) {
     const float angle = rng.range(0, two_pi);
-    const float cycles = rng.range(spec.min_cycles, spec.max_cycles);
+    const float cycles = rng.range(params.min_cycles, params.max_cycles);
     Wave w;
-    w.ku = static_cast<int>(std::lround(std::cos(angle) * cycles * spec.extent_x));
-    w.kv = static_cast<int>(std::lround(std::sin(angle) * cycles * spec.extent_z));
+    w.ku = static_cast<int>(std::lround(std::cos(angle) * cycles * params.extent_x));
+    w.kv = static_cast<int>(std::lround(std::sin(angle) * cycles * params.extent_z));
     if (w.ku == 0 && w.kv == 0) continue;
     bool duplicate = false;
     for (const Wave& o : waves) duplicate |= (o.ku == w.ku && o.kv == w.kv) || (o.ku == -w.ku && o.kv == -w.kv);
@@ -34,9 +34,9 @@ std::vector<Wave> make_waves(const CausticWaves& spec) {
     w.m = 1 + rng.below(3);
     if (rng.uniform() < 0.5f) w.m = -w.m;
     w.phase = rng.range(0, two_pi);
-    w.kx = two_pi * static_cast<float>(w.ku) / spec.extent_x;
-    w.kz = two_pi * static_cast<float>(w.kv) / spec.extent_z;
-    w.focus = spec.focus * rng.range(0.7f, 1.3f);
+    w.kx = two_pi * static_cast<float>(w.ku) / params.extent_x;
+    w.kz = two_pi * static_cast<float>(w.kv) / params.extent_z;
+    w.focus = params.focus * rng.range(0.7f, 1.3f);
     waves.push_back(w);
   }
   return waves;
@@ -44,8 +44,8 @@ std::vector<Wave> make_waves(const CausticWaves& spec) {
 
 }  // namespace
 
-CausticField caustic_field(const CausticWaves& spec, int width, int height, float t, int supersample) {
-  const std::vector<Wave> waves = make_waves(spec);
+CausticField caustic_field(const CausticWaves& params, int width, int height, float t, int supersample) {
+  const std::vector<Wave> waves = make_waves(params);
   CausticField field{width, height, std::vector<float>(static_cast<size_t>(width) * height, 0.0f)};
   const int sw = width * supersample, sh = height * supersample;
   for (int j = 0; j < sh; ++j) {
@@ -62,8 +62,8 @@ CausticField caustic_field(const CausticWaves& spec, int width, int height, floa
         dz -= w.kz * c;
       }
       // Landing point in texels, wrapped into the periodic cell.
-      float px = (u + dx / spec.extent_x) * static_cast<float>(width) - 0.5f;
-      float pz = (v + dz / spec.extent_z) * static_cast<float>(height) - 0.5f;
+      float px = (u + dx / params.extent_x) * static_cast<float>(width) - 0.5f;
+      float pz = (v + dz / params.extent_z) * static_cast<float>(height) - 0.5f;
       const float fx = std::floor(px), fz = std::floor(pz);
       const float tx = px - fx, tz = pz - fz;
       auto wrap = [](int a, int n) { return ((a % n) + n) % n; };

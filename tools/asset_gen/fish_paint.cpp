@@ -125,10 +125,11 @@ Paint paint_fin_point(const FishSpecies& sp, FinId id, float s, float t, float x
   switch (sp.pattern) {
     case FishPattern::Clownfish:
       c = hex_colour(0xf2740f);
-      if (id != FinId::Pelvic) c = mix(c, hex_colour(0x141010), margin);
+      if (id == FinId::Dorsal || id == FinId::Anal || id == FinId::Caudal) c = mix(c, hex_colour(0x141010), margin);
       c = mix(c, hex_colour(0xf6f2ea), smoothstepf(0.93f, 0.97f, t) * 0.9f);
       if (id == FinId::Dorsal && std::fabs(xn - 0.52f) < 0.06f) c = mix(c, hex_colour(0xf6f2ea), 0.8f * (1 - margin));
-      alpha = alpha * 0.85f + 0.15f;
+      // Clownfish fins are fleshy and nearly opaque.
+      alpha = 0.78f + 0.2f * ray;
       break;
     case FishPattern::BlueTang:
       if (id == FinId::Caudal) {
@@ -196,7 +197,7 @@ Paint paint_fin_point(const FishSpecies& sp, FinId id, float s, float t, float x
 // where discs overlap the one nearer the snout lies on top, so the visible
 // edges are arcs bowing toward the tail. Returns the groove strength (1 on
 // an edge) and the position inside the visible scale in *inside (0 centre).
-float scale_groove(float sx, float sy, float* inside) {
+float scale_groove(float sx, float sy, float* inside, float* tone) {
   constexpr float radius = 0.78f;
   const int row0 = static_cast<int>(std::floor(sy));
   float best_x = -1e9f, best_d = 1.0f;
@@ -211,6 +212,7 @@ float scale_groove(float sx, float sy, float* inside) {
       if (d < 1.0f && cx > best_x) {
         best_x = cx;
         best_d = d;
+        *tone = cell_random(col0 + dx, row, 0, 4711);
       }
     }
   }
@@ -226,7 +228,7 @@ FishSkin paint_fish(const FishSpecies& sp, const FishModel& m) {
   skin.body_pigment = Image(bw, bh);
   skin.body_response = Image(bw, bh);
   const SideProjection& bp = m.body_uv;
-  const float scale_size = 0.0042f;
+  const float scale_size = 0.0036f;
   for (int y = 0; y < bh; ++y) {
     for (int x = 0; x < bw; ++x) {
       BodyPoint p;
@@ -237,11 +239,11 @@ FishSkin paint_fish(const FishSpecies& sp, const FishModel& m) {
       p.yn = clampf(p.y >= 0 ? p.y / s.top : p.y / s.bottom, -1, 1);
       Paint paint = paint_body_point(sp, p);
       // Scales: staggered cells, smaller toward head and belly; none on the head.
-      float inside = 0;
-      const float groove = scale_groove(p.x / scale_size, p.y / (scale_size * 0.85f), &inside);
+      float inside = 0, tone = 0.5f;
+      const float groove = scale_groove(p.x / scale_size, p.y / (scale_size * 0.85f), &inside, &tone);
       const float scale_mask = smoothstepf(0.12f, 0.2f, p.xn);
-      const float sheen = 1.0f + 0.06f * (0.5f - inside) * scale_mask;
-      Vec3 c = paint.colour * (1.0f - 0.07f * groove * scale_mask) * sheen;
+      const float sheen = 1.0f + (0.04f * (0.5f - inside) + 0.05f * (tone - 0.5f)) * scale_mask;
+      Vec3 c = paint.colour * (1.0f - 0.045f * groove * scale_mask) * sheen;
       // Countershading: a little darker on the back, lighter on the belly.
       c = c * (1.0f - 0.08f * smooth01(p.yn)) + Vec3{0.04f, 0.04f, 0.04f} * smooth01(-p.yn);
       // Darker, smoother snout and gill cover line.

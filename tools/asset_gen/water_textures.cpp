@@ -187,9 +187,10 @@ Image night_ripple_map() {
 
 namespace {
 
-// Sand ripple marks: crests with a steep lee side, warped so they meander.
+// Sand ripple marks: crests with a steep lee side, warped so they meander
+// (period crests across the unit square).
 float ripple_height(float x, float z, uint32_t seed, int period) {
-  const float warp = fbm2(x * 2, z * 2, seed, 3, period * 2, period * 2) * 0.9f;
+  const float warp = fbm2(x * 2, z * 2, seed, 4, period * 2, period * 2) * 1.7f;
   const float phase = (x * static_cast<float>(period) * 1.0f + warp);
   const float f = phase - std::floor(phase);
   const float profile = f < 0.7f ? smooth01(f / 0.7f) : 1.0f - smooth01((f - 0.7f) / 0.3f);
@@ -206,14 +207,16 @@ Image sand_relief_map() {
     for (int x = 0; x < tile; ++x) {
       const float u = u_of(x, tile), v = u_of(y, tile);
       // The ripples run across the texture; the per-unit period is 6 crests.
-      h[static_cast<size_t>(y) * tile + x] = ripple_height(u + 0.05f * std::sin(two_pi * v), v, 51, 6);
+      // Gentle ripples whose crests wander and fade in and out.
+      const float fade = 0.55f + 0.45f * fbm2(u * 3, v * 3, 52, 3, 3, 3);
+      h[static_cast<size_t>(y) * tile + x] = 0.5f + (ripple_height(u + 0.05f * std::sin(two_pi * v), v, 51, 4) - 0.5f) * fade;
     }
-  height_to_normal(h, tile, tile, 18.0f, img);
+  height_to_normal(h, tile, tile, 7.0f, img);
   for (int y = 0; y < tile; ++y) {
     for (int x = 0; x < tile; ++x) {
       const float hv = h[static_cast<size_t>(y) * tile + x];
       float* p = img.at(x, y);
-      p[2] = clampf(0.5f + 0.35f * (hv - 0.5f), 0, 1);
+      p[2] = clampf(0.5f + 0.12f * (hv - 0.5f), 0, 1);
       p[3] = saturate((hv - 0.75f) * 4.0f);
     }
   }

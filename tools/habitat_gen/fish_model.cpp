@@ -130,7 +130,7 @@ Model fish_model(uint32_t kind, const FishStyle& f) {
   Model model;
   model.kind = kind;
   const float t0 = tail_base - 0.06f * (1 - tail_base);
-  model.mesh = surface(28, 16, [&](float s, float a) {
+  model.mesh = surface(40, 24, [&](float s, float a) {
     const float t = t0 + (1 - t0) * s;
     const float h = body_half_height(f, std::min(t, 0.9999f)), angle = 2 * pi * a;
     const V3 p{t - 0.5f, centre_line(f, t) + h * std::cos(angle), -h * f.thickness * std::sin(angle)};

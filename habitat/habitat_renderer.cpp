@@ -1,0 +1,189 @@
+#include "habitat/habitat_renderer.h"
+
+#include "habitat/habitat_blocks.h"
+#include "platform/error.h"
+#include "shaders/biome_cast_shader.h"
+#include "shaders/biome_material_shader.h"
+#include "shaders/biome_plume_shader.h"
+#include "shaders/biome_water_shader.h"
+#include "shaders/shell_sand_shader.h"
+
+namespace tidemere {
+
+namespace {
+
+using gpu::ShaderStage;
+
+gpu::ShaderDesc model_shader_desc(const char* vertex, const char* fragment, bool material, const char* label) {
+  gpu::ShaderDesc desc;
+  desc.vertex_source = vertex;
+  desc.fragment_source = fragment;
+  desc.uniform_blocks[0] = {ShaderStage::Vertex, 0, sizeof(BiomeFrame), "biome_frame"};
+  desc.pairs[0] = {ShaderStage::Fragment, 0, 0, "bio_paint"};
+  if (material) {
+    desc.uniform_blocks[1] = {ShaderStage::Fragment, 1, sizeof(BiomeLight), "biome_light"};
+    desc.pairs[1] = {ShaderStage::Fragment, 1, 0, "bio_shadows"};
+    desc.pairs[2] = {ShaderStage::Fragment, 2, 0, "bio_flux"};
+  }
+  desc.label = label;
+  return desc;
+}
+
+gpu::Shader make_water_shader() {
+  gpu::ShaderDesc desc;
+  desc.vertex_source = shaders::biome_water_shader_vertex;
+  desc.fragment_source = shaders::biome_water_shader_fragment;
+  desc.uniform_blocks[0] = {ShaderStage::Fragment, 0, sizeof(WaterPaletteBlock), "water_palette"};
+  desc.pairs[0] = {ShaderStage::Fragment, 0, 0, "panoramic_banks"};
+  desc.label = "biome water";
+  return gpu::make_shader(desc);
+}
+
+// The particle programs read one block in both stages.
+gpu::Shader make_particle_shader(const char* vertex, const char* fragment, size_t block_size, const char* block,
+                                 const char* label) {
+  gpu::ShaderDesc desc;
+  desc.vertex_source = vertex;
+  desc.fragment_source = fragment;
+  desc.uniform_blocks[0] = {ShaderStage::Vertex, 0, block_size, block};
+  desc.uniform_blocks[1] = {ShaderStage::Fragment, 0, block_size, block};
+  desc.label = label;
+  return gpu::make_shader(desc);
+}
+
+gpu::BlendState alpha_blending() {
+  return {true, gpu::BlendFactor::SrcAlpha, gpu::BlendFactor::OneMinusSrcAlpha, gpu::BlendFactor::One,
+          gpu::BlendFactor::OneMinusSrcAlpha};
+}
+
+gpu::PipelineDesc display_pipeline(gpu::Shader shader, const gpu::Environment& display, const char* label) {
+  gpu::PipelineDesc desc;
+  desc.shader = shader;
+  desc.depth.pixel_format = display.depth_format;
+  desc.colors[0].pixel_format = display.color_format;
+  desc.sample_count = display.sample_count;
+  desc.label = label;
+  return desc;
+}
+
+// Position, texture coordinate and flex weight of one 24-byte vertex.
+void model_inputs(gpu::PipelineDesc& desc) {
+  desc.layout.buffers[0].stride = int(biome_vertex_size);
+  desc.layout.attrs[0] = {0, 0, gpu::VertexFormat::Float3};
+  desc.layout.attrs[1] = {0, 12, gpu::VertexFormat::Float2};
+  desc.layout.attrs[2] = {0, 20, gpu::VertexFormat::Float};
+  desc.index_type = gpu::IndexType::Uint32;
+  desc.depth.compare = gpu::CompareFunc::LessEqual;
+}
+
+bool valid(gpu::Pipeline p) { return gpu::query_pipeline_state(p) == gpu::ResourceState::Valid; }
+
+}  // namespace
+
+void create_habitat_renderer(HabitatRenderer& r, const std::filesystem::path& folder, const gpu::Environment& display) {
+  r.folder = folder;
+  r.multisampled = display.sample_count > 1;
+  r.material_shader = gpu::make_shader(model_shader_desc(
+      shaders::biome_material_shader_vertex, shaders::biome_material_shader_fragment, true, "biome material"));
+  r.cast_shader = gpu::make_shader(model_shader_desc(shaders::biome_cast_shader_vertex,
+                                                     shaders::biome_cast_shader_fragment, false, "biome cast"));
+  r.water_shader = make_water_shader();
+  r.shell_sand_shader = make_particle_shader(shaders::shell_sand_shader_vertex, shaders::shell_sand_shader_fragment,
+                                             sizeof(ShellCastBlock), "shell_cast", "shell sand");
+  r.plume_shader = make_particle_shader(shaders::biome_plume_shader_vertex, shaders::biome_plume_shader_fragment,
+                                        sizeof(DiffuserBlock), "habitat_diffuser", "biome plume");
+
+  gpu::PipelineDesc solid = display_pipeline(r.material_shader, display, "biome solid");
+  model_inputs(solid);
+  solid.depth.write_enabled = true;
+  if (r.multisampled) {
+    solid.alpha_to_coverage = true;
+  } else {
+    solid.colors[0].blend = alpha_blending();
+  }
+  r.solid = gpu::make_pipeline(solid);
+
+  gpu::PipelineDesc backdrop = display_pipeline(r.material_shader, display, "biome backdrop");
+  model_inputs(backdrop);
+  backdrop.colors[0].blend = alpha_blending();
+  r.backdrop = gpu::make_pipeline(backdrop);
+
+  gpu::PipelineDesc floater = backdrop;
+  floater.cull_mode = gpu::CullMode::Back;
+  floater.face_winding = gpu::FaceWinding::CCW;
+  floater.label = "biome floater";
+  r.floater = gpu::make_pipeline(floater);
+
+  gpu::Environment shadow_target;
+  shadow_target.color_format = gpu::PixelFormat::RGBA8;
+  shadow_target.depth_format = gpu::PixelFormat::Depth;
+  shadow_target.sample_count = 1;
+  gpu::PipelineDesc cast = display_pipeline(r.cast_shader, shadow_target, "biome cast");
+  model_inputs(cast);
+  cast.depth.write_enabled = true;
+  r.cast = gpu::make_pipeline(cast);
+
+  r.water = gpu::make_pipeline(display_pipeline(r.water_shader, display, "biome water"));
+
+  gpu::PipelineDesc sand = display_pipeline(r.shell_sand_shader, display, "shell sand");
+  sand.colors[0].blend = alpha_blending();
+  sand.depth.compare = gpu::CompareFunc::LessEqual;
+  r.shell_sand = gpu::make_pipeline(sand);
+
+  gpu::PipelineDesc plume = sand;
+  plume.shader = r.plume_shader;
+  plume.label = "biome plume";
+  r.plume = gpu::make_pipeline(plume);
+
+  for (gpu::Pipeline p : {r.backdrop, r.solid, r.cast, r.floater, r.water, r.shell_sand, r.plume}) {
+    if (!valid(p)) throw Error("Biome pipeline unavailable");
+  }
+
+  gpu::SamplerDesc sampler;
+  sampler.min_filter = sampler.mag_filter = sampler.mipmap_filter = gpu::Filter::Linear;
+  sampler.wrap_u = sampler.wrap_v = gpu::Wrap::ClampToEdge;
+  sampler.label = "biome sampler";
+  r.sampler = gpu::make_sampler(sampler);
+}
+
+HabitatRoster resident_roster(const HabitatRenderer& r) {
+  HabitatRoster roster;
+  roster.habitat_index = r.habitat_index;
+  if (r.habitat_index < 0) return roster;
+  roster.version2 = r.pack.version_2_or_later;
+  for (const HabitatModel& m : r.pack.models) roster.models.push_back({m.kind, m.length, m.height});
+  roster.roster = r.pack.roster;
+  return roster;
+}
+
+HabitatRoster load_resident_habitat(HabitatRenderer& r, int index) {
+  if (index != r.habitat_index) {
+    release_habitat(r);
+    if (index < 0) return {};
+    load_habitat_pack(r.folder, index, r.pack);
+    r.habitat_index = index;
+  }
+  return resident_roster(r);
+}
+
+void release_habitat(HabitatRenderer& r) {
+  release_bank(r.bank);
+  release_habitat_pack(r.pack);
+  r.habitat_index = -1;
+}
+
+void destroy_habitat_renderer(HabitatRenderer& r) {
+  release_habitat(r);
+  for (gpu::Pipeline* p : {&r.backdrop, &r.solid, &r.floater, &r.cast, &r.water, &r.shell_sand, &r.plume}) {
+    if (p->id) gpu::destroy_pipeline(*p);
+    *p = {};
+  }
+  for (gpu::Shader* s : {&r.material_shader, &r.cast_shader, &r.water_shader, &r.shell_sand_shader, &r.plume_shader}) {
+    if (s->id) gpu::destroy_shader(*s);
+    *s = {};
+  }
+  if (r.sampler.id) gpu::destroy_sampler(r.sampler);
+  r.sampler = {};
+}
+
+}  // namespace tidemere

@@ -1,0 +1,48 @@
+// The habitat renderer's GPU state: the resident habitat pack with its
+// panoramic bank, and the five programs, seven pipelines and one sampler
+// that draw habitat scenes. The animals themselves belong to life
+// (HabitatLife); this side makes a habitat resident and tells life what it
+// needs of the pack.
+#pragma once
+
+#include <filesystem>
+
+#include "gpu/gpu.h"
+#include "habitat/bank_atlas.h"
+#include "habitat/biome_pack.h"
+#include "life/habitat_life.h"
+
+namespace tidemere {
+
+struct HabitatRenderer {
+  int habitat_index = -1;  // the resident habitat, -1 when none
+  std::filesystem::path folder;
+  HabitatPack pack;
+  BankTexture bank;
+  bool multisampled = false;  // the display's targets: alpha-to-coverage instead of blending
+
+  gpu::Shader material_shader, cast_shader, water_shader, shell_sand_shader, plume_shader;
+  gpu::Pipeline backdrop, solid, cast, floater, water, shell_sand, plume;
+  gpu::Sampler sampler;
+};
+
+// Keeps the habitat folder and creates the programs, pipelines and sampler
+// for targets of the display's formats. Fails with "Biome pipeline
+// unavailable" when any pipeline is not valid.
+void create_habitat_renderer(HabitatRenderer& renderer, const std::filesystem::path& folder,
+                             const gpu::Environment& display);
+
+// Makes habitat `index` resident (reading nothing when it already is; -1
+// only releases) and returns what life needs of its pack. Throws the pack
+// reader's messages; after a failure no habitat is resident.
+HabitatRoster load_resident_habitat(HabitatRenderer& renderer, int index);
+// What life needs of the resident pack (habitat index -1 when none).
+HabitatRoster resident_roster(const HabitatRenderer& renderer);
+
+// Frees the bank (view, then image), then every model; no habitat is resident after.
+void release_habitat(HabitatRenderer& renderer);
+
+// Releases the habitat, then the pipelines, the programs and the sampler.
+void destroy_habitat_renderer(HabitatRenderer& renderer);
+
+}  // namespace tidemere

@@ -1,0 +1,76 @@
+#version 450
+// Surface stage of every habitat model: the model's own painting lit from
+// the surface (a soft sun and a water-coloured ambient), dappled by the
+// caustic pattern on upward faces, darkened where an animal or a rock above
+// casts its shadow, faded into the water colour with distance and depth,
+// and cooled toward night.
+//
+// Shadow map convention (the cast stage writes it): r = coverage, g = the
+// caster's height (0 at the bottom of the frame, 1 at 420 units above).
+
+layout(location = 0) in vec3 in_world;
+layout(location = 1) in vec2 in_uv;
+layout(location = 2) in float in_weight;
+layout(location = 3) in vec2 in_shadow_uv;
+
+layout(std140, binding = 1) uniform biome_light {
+  vec4 _184_lamp_time;       // brightness g, night n, time, exposure offset k
+  vec4 _184_fog_grade;       // middle water colour, grade
+  vec4 _184_coverage_rules;  // alpha cut-off share (blended targets), 0, 0, 0
+};
+
+layout(binding = 0) uniform sampler2D bio_paint;
+layout(binding = 1) uniform sampler2D bio_shadows;
+layout(binding = 2) uniform sampler2D bio_flux;
+
+layout(location = 0) out vec4 out_colour;
+
+float shadow_at(vec2 uv, float height) {
+  float dark = 0.0;
+  const vec2 taps[5] = vec2[5](vec2(0.0), vec2(1.0, 0.0), vec2(-1.0, 0.0), vec2(0.0, 1.0), vec2(0.0, -1.0));
+  for (int i = 0; i < 5; ++i) {
+    vec4 s = texture(bio_shadows, uv + taps[i] * 0.004);
+    float above = s.g * 420.0 - 197.0 - height;
+    dark += s.r * smoothstep(4.0, 18.0, above) * (1.0 - smoothstep(120.0, 320.0, above) * 0.6);
+  }
+  return dark / 5.0;
+}
+
+void main() {
+  vec4 paint = texture(bio_paint, in_uv);
+  float cut = max(0.02, _184_coverage_rules.x * 0.1);
+  if (paint.a < cut) discard;
+
+  float g = _184_lamp_time.x;
+  float night = _184_lamp_time.y;
+  float t = _184_lamp_time.z;
+  vec3 water = _184_fog_grade.rgb;
+
+  // The facet normal, turned to face the viewer (only visible sides are shaded).
+  vec3 n = normalize(cross(dFdx(in_world), dFdy(in_world)));
+  if (n.z < 0.0) n = -n;
+  vec3 sun = normalize(vec3(0.25, 1.0, 0.35));
+  float diffuse = max(dot(n, sun), 0.0);
+  float up = max(n.y, 0.0);
+  vec3 ambient = mix(water * 1.2, vec3(1.0), 0.55);
+  vec3 light = ambient * 0.72 + vec3(1.0, 0.97, 0.9) * diffuse * 0.42;
+
+  // Caustics dance on faces that look up, fading with depth.
+  vec2 cp = in_world.xz * 0.0035;
+  float c1 = texture(bio_flux, cp + vec2(t * 0.011, t * 0.007)).r;
+  float c2 = texture(bio_flux, cp * 1.37 + vec2(-t * 0.008, t * 0.012)).r;
+  float caustic = min(c1, c2) * up * smoothstep(-230.0, 150.0, in_world.y);
+  light += vec3(0.9, 0.95, 0.8) * caustic * 0.55 * (1.0 - night);
+
+  light *= 1.0 - 0.5 * shadow_at(in_shadow_uv, in_world.y);
+
+  vec3 colour = paint.rgb * light * (g * 1.2 - _184_lamp_time.w * 0.2);
+  // Deeper water is dimmer; the far back melts into the water colour.
+  colour *= mix(0.78, 1.05, smoothstep(-197.0, 197.0, in_world.y));
+  float fog = clamp((60.0 - in_world.z) / 560.0, 0.0, 0.62);
+  colour = mix(colour, water * g * 1.1, fog);
+  colour = mix(colour, colour * vec3(0.32, 0.42, 0.7), night * 0.78);
+  float grade = _184_fog_grade.w;
+  colour = clamp((colour - 0.45) * grade + 0.45, 0.0, 1.0);
+  out_colour = vec4(colour, paint.a);
+}

@@ -1,0 +1,90 @@
+#version 450
+// Vertex stage of every habitat model, for the camera pass and the shadow
+// cast alike. Scenery is laid out in habitat units; animals are posed from
+// their model units by scale, roll (drift) and heading, after their own
+// motion: fish beat a travelling wave down the body, jellies pulse their
+// bells and trail their tentacles, rays ripple their wings, crawlers and
+// tethered animals twitch, plants and kelp sway with the current.
+//
+// The habitat is seen straight on (x right, y up, z toward the viewer), so
+// the camera pass is an orthographic projection of the visible half-width
+// and half-height. The cast pass looks down from the surface instead: x
+// across, z along the shadow map, height as depth, so the highest caster
+// over a spot wins.
+
+layout(location = 0) in vec3 in_position;
+layout(location = 1) in vec2 in_uv;
+layout(location = 2) in float in_weight;
+
+layout(std140, binding = 0) uniform biome_frame {
+  vec4 _18_lens_time;  // half-width, half-height, time, cast pass
+  vec4 _18_placement;  // position, render scale
+  vec4 _18_gait;       // kind, gait phase, heading (animals) or stretch (scenery), sway
+  vec4 _18_specimen;   // length, height, drift, exposure offset
+};
+
+layout(location = 0) out vec3 out_world;
+layout(location = 1) out vec2 out_uv;
+layout(location = 2) out float out_weight;
+layout(location = 3) out vec2 out_shadow_uv;  // where this point falls in the cast map
+
+bool is_scenery(int kind) { return kind == 0 || kind == 2 || kind == 3 || kind == 4 || kind == 10 || kind == 12; }
+bool is_floater(int kind) { return kind == 8 || kind == 9 || kind == 15 || kind == 19; }
+
+vec3 sway_scenery(vec3 p, int kind, float w, float t) {
+  if (kind == 10 && _18_gait.z > 0.0) p.x *= _18_gait.z;
+  if (w > 0.0) {
+    float phase = p.x * 0.013 + p.z * 0.021;
+    p.x += w * (7.0 * sin(t * 0.55 + phase) + 2.5 * sin(t * 1.3 + phase * 3.1));
+    p.z += w * 2.5 * sin(t * 0.8 + phase * 1.7);
+  }
+  return p;
+}
+
+vec3 animate_animal(vec3 p, int kind, float w) {
+  float phase = _18_gait.y;
+  float sway = _18_gait.w;
+  if (is_floater(kind)) {
+    float pulse = 0.5 + 0.5 * sin(phase);
+    float squeeze = 1.0 - 0.16 * w * pulse;
+    p.xz *= squeeze;
+    p.y += 0.05 * w * pulse;
+    float trail = clamp(w - 0.5, 0.0, 1.0);
+    p.x += 0.07 * trail * trail * sin(phase * 0.6 + p.y * 3.5);
+    p.z += 0.05 * trail * trail * cos(phase * 0.5 + p.y * 3.0);
+  } else if (kind == 7) {
+    p.y += 0.045 * w * sin(phase + p.x * 5.0) * (0.4 + 0.6 * sway);
+  } else if (kind == 11 || kind == 13 || kind == 14 || kind == 17 || kind == 18) {
+    p.y += 0.012 * w * sin(phase * 1.3 + p.x * 9.0);
+    p.x += 0.02 * w * sin(phase * 0.8 + p.y * 6.0);
+  } else {
+    float amplitude = 0.1 * w * (0.35 + 0.65 * sway);
+    p.z += amplitude * sin(phase + p.x * 5.5);
+  }
+  return p;
+}
+
+void main() {
+  int kind = int(_18_gait.x + 0.5);
+  float t = _18_lens_time.z;
+  vec3 world;
+  if (is_scenery(kind)) {
+    world = sway_scenery(in_position, kind, in_weight, t) + vec3(0.0, 0.0, _18_placement.z);
+  } else {
+    vec3 p = animate_animal(in_position, kind, in_weight);
+    float drift = _18_specimen.z;
+    p = vec3(p.x, p.y * cos(drift) - p.z * sin(drift), p.y * sin(drift) + p.z * cos(drift));
+    float heading = _18_gait.z;
+    p = vec3(p.x * cos(heading) - p.z * sin(heading), p.y, p.x * sin(heading) + p.z * cos(heading));
+    world = p * _18_placement.w + _18_placement.xyz;
+  }
+  out_world = world;
+  out_uv = in_uv;
+  out_weight = in_weight;
+  out_shadow_uv = vec2(0.5 + 0.5 * world.x / _18_lens_time.x, 0.5 - 0.5 * (world.z + 30.0) / 230.0);
+  if (_18_lens_time.w > 0.5) {
+    gl_Position = vec4(world.x / _18_lens_time.x, (world.z + 30.0) / 230.0, 1.0 - (world.y + 197.0) / 420.0, 1.0);
+  } else {
+    gl_Position = vec4(world.x / _18_lens_time.x, world.y / _18_lens_time.y, 0.5 - world.z / 1400.0, 1.0);
+  }
+}

@@ -1,0 +1,133 @@
+#include "app/tank_app.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "platform/ini_file.h"
+#include "platform/virtual_keys.h"
+#include "tests/app/test_folder.h"
+
+namespace tidemere {
+namespace {
+
+using testing_support::TestFolder;
+
+TankApp desktop_app(const TestFolder& folder, bool persistence) {
+  TankApp app;
+  app.aquarium = make_aquarium(3);
+  start_life(app.aquarium);
+  app.settings_persistence = persistence;
+  app.settings_path = folder.file("Tidemere/aquarium.ini");
+  return app;
+}
+
+WindowEvent key_event(uint32_t key) {
+  WindowEvent event;
+  event.kind = EventKind::KeyDown;
+  event.key = key;
+  return event;
+}
+
+int stored(const TankApp& app, const char* key) { return read_ini_int(app.settings_path, "aquarium", key, -100); }
+
+struct KeyCase {
+  const char* name;
+  uint32_t key;
+  bool saved;
+  std::function<void(const TankApp&)> check;
+};
+
+class DesktopKeys : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(DesktopKeys, ChangeAndSave) {
+  TestFolder folder;
+  TankApp app = desktop_app(folder, true);
+  handle_window_event(app, key_event(GetParam().key));
+  EXPECT_EQ(std::filesystem::exists(app.settings_path), GetParam().saved);
+  GetParam().check(app);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DesktopKeys,
+    testing::Values(
+        KeyCase{"Digit", '3', true, [](const TankApp& app) { EXPECT_EQ(stored(app, "scene"), 7); }},
+        KeyCase{"Letter", 'L', true, [](const TankApp& app) { EXPECT_EQ(stored(app, "scene"), 11); }},
+        KeyCase{"Up", vk_up, true, [](const TankApp& app) { EXPECT_EQ(stored(app, "count"), 28); }},
+        KeyCase{"KeypadSubtract", vk_subtract, true, [](const TankApp& app) { EXPECT_EQ(stored(app, "count"), 4); }},
+        KeyCase{"Night", 'N', true, [](const TankApp& app) {
+                  EXPECT_EQ(stored(app, "night"), 1);
+                  EXPECT_EQ(stored(app, "lighting"), 2);
+                  EXPECT_TRUE(app.clock_reset);
+                }},
+        KeyCase{"FrameRate", 'P', true, [](const TankApp& app) {
+                  EXPECT_EQ(app.fps_limit, 60);
+                  EXPECT_EQ(stored(app, "fps"), 60);
+                }},
+        KeyCase{"Rotation", 'R', true, [](const TankApp& app) { EXPECT_EQ(stored(app, "rotate"), 1); }},
+        KeyCase{"PauseNotSaved", 'Z', false, [](const TankApp& app) { EXPECT_TRUE(app.paused); }},
+        KeyCase{"ColourNotSaved", 'C', false, [](const TankApp& app) { EXPECT_FALSE(app.presentation.graded_colour); }},
+        KeyCase{"EscapeEnds", vk_escape, false, [](const TankApp& app) { EXPECT_FALSE(app.running); }},
+        KeyCase{"OtherKey", 'Q', false, [](const TankApp& app) { EXPECT_TRUE(app.running); }}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+TEST(DesktopKeys, WithoutPersistenceNothingIsWritten) {
+  TestFolder folder;
+  TankApp app = desktop_app(folder, false);
+  handle_window_event(app, key_event('3'));
+  handle_window_event(app, key_event('N'));
+  EXPECT_FALSE(std::filesystem::exists(folder.file("Tidemere")));
+}
+
+TEST(DesktopKeys, AutoRepeatIsIgnored) {
+  TestFolder folder;
+  TankApp app = desktop_app(folder, true);
+  WindowEvent held = key_event('Z');
+  held.repeat = true;
+  handle_window_event(app, held);
+  EXPECT_FALSE(app.paused);
+}
+
+TEST(ScreenSaverInput, AnyKeyEnds) {
+  TestFolder folder;
+  TankApp app = desktop_app(folder, true);
+  app.options.screen_saver = true;
+  handle_window_event(app, key_event('3'));
+  EXPECT_FALSE(app.running);
+  EXPECT_FALSE(std::filesystem::exists(app.settings_path));
+}
+
+TEST(WindowSize, ScriptedRunsKeepTheirSize) {
+  TestFolder folder;
+  TankApp app = desktop_app(folder, false);
+  WindowEvent size;
+  size.kind = EventKind::Size;
+  size.width = 640;
+  size.height = 400;
+  app.options.record_frames = 3;
+  app.width = 320;
+  handle_window_event(app, size);
+  EXPECT_EQ(app.width, 320);
+  app.options.record_frames = 0;
+  app.targets_stale = false;
+  handle_window_event(app, size);
+  EXPECT_EQ(app.width, 640);
+  EXPECT_EQ(app.height, 400);
+  EXPECT_TRUE(app.targets_stale && app.clock_reset);
+}
+
+TEST(SettingsValues, NamePendingSceneAndAnimalCount) {
+  TestFolder folder;
+  TankApp app = desktop_app(folder, true);
+  app.aquarium.director.pending_scene = 9;
+  app.aquarium.director.count = 17;
+  app.random_habitat = true;
+  const SettingsValues v = current_settings_values(app);
+  EXPECT_EQ(v.scene, 9);
+  EXPECT_EQ(v.count, 17);
+  EXPECT_TRUE(v.random);
+}
+
+}  // namespace
+}  // namespace tidemere
