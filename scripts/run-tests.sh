@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test, in the release build and again in the
-# address + undefined-behaviour sanitizer build.
+# Installs, builds and runs every test: the release build, the address +
+# undefined-behaviour sanitizer build, and the file readers under libFuzzer
+# (clang) for a short fixed number of runs each.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 jobs="$(nproc)"
 status=0
-for config in release asan; do
+for config in release asan fuzz; do
   bash "$root/scripts/build.sh" "$config"
-  dir="$root/build"; [ "$config" = asan ] && dir="$root/build-asan"
+  case "$config" in
+    release) dir="$root/build" ;;
+    asan) dir="$root/build-asan" ;;
+    fuzz) dir="$root/build-fuzz" ;;
+  esac
   echo "== tests ($config)"
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" || status=1
 done
 exit $status

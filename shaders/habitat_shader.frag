@@ -90,6 +90,7 @@ vec3 water_tint(float height, float n) {
 }
 
 void main() {
+  vec4 pg = texture(pigment_map, in_uv); if (pg.a < 0.02) discard; out_colour = vec4(pg.rgb, 1.0); if (true) return;
   vec4 mf = _621_material_factor;
   vec3 eye = _621_eye_clock.xyz;
   float t = _621_eye_clock.w;
@@ -143,7 +144,7 @@ void main() {
   }
 
   // Light reaching this point: the sun through the water, shadowed.
-  float fish_amount = 0.0;
+  float fish_amount = fish_shadow(in_world);
   float baked = baked_shadow(in_rest_world);
   float near_floor = 1.0 - smooth01(clamp(in_rest_world.y / 0.14, 0.0, 1.0));
   float reef_factor = floor_tile ? 1.0 - 0.56 * (1.0 - baked) : 1.0 - 0.5 * (1.0 - baked) * near_floor;
