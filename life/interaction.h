@@ -11,7 +11,7 @@ namespace tidemere {
 struct Aquarium;
 
 // Event kinds, as the sensing side numbers them.
-enum class EventKind : int32_t {
+enum class InteractionKind : int32_t {
   none = 0,
   person = 1,
   hand = 2,

@@ -26,9 +26,9 @@ struct Fixture {
   }
 };
 
-constexpr int clap = static_cast<int>(EventKind::clap);
-constexpr int hand = static_cast<int>(EventKind::hand);
-constexpr int person = static_cast<int>(EventKind::person);
+constexpr int clap = static_cast<int>(InteractionKind::clap);
+constexpr int hand = static_cast<int>(InteractionKind::hand);
+constexpr int person = static_cast<int>(InteractionKind::person);
 
 TEST(Interaction, ClapScattersAllAndBlocksHandsAndPeople) {
   Fixture f;
