@@ -323,7 +323,15 @@ void draw_overlay(const ReefRenderer& renderer, const Aquarium& aquarium, int sc
 }
 
 void draw_habitat_scene(ReefRenderer& renderer, const Aquarium& aquarium, const gpu::Pass& pass, int scene) {
-  if (!renderer.hooks.draw_habitat) return;
+  if (!renderer.hooks.draw_habitat) {
+    // Without a habitat renderer the targets still get a defined frame:
+    // open water.
+    gpu::Pass clear = pass;
+    clear.action.colors[0].clear_value = {0.0f, 0.16f, 0.4f, 1.0f};
+    gpu::begin_pass(clear);
+    gpu::end_pass();
+    return;
+  }
   const GpuScene& s = renderer.scene;
   HabitatPassInputs in;
   in.pass = &pass;

@@ -90,7 +90,6 @@ vec3 water_tint(float height, float n) {
 }
 
 void main() {
-  vec4 pg = texture(pigment_map, in_uv); if (pg.a < 0.02) discard; out_colour = vec4(pg.rgb, 1.0); if (true) return;
   vec4 mf = _621_material_factor;
   vec3 eye = _621_eye_clock.xyz;
   float t = _621_eye_clock.w;

@@ -397,6 +397,28 @@ TEST_F(RenderScene, HooksAreCalledInsideTheMainPass) {
   EXPECT_EQ(calls, (std::vector<std::string>{"clock 0 0.500000", "overlay 0 4"}));
 }
 
+TEST_F(RenderScene, HabitatScenesAreHandedToTheHabitatRenderer) {
+  std::vector<HabitatPassInputs> calls;
+  renderer.hooks.draw_habitat = [&](const HabitatPassInputs& in) { calls.push_back(in); };
+  aquarium.director.scene = 8;
+  aquarium.director.blend = 960;
+  aquarium.clock = 8192.0 + 3.0;
+  render();
+  ASSERT_EQ(calls.size(), 1u);
+  const HabitatPassInputs& in = calls[0];
+  const ReefPipelines& p = renderer.scene.pipelines;
+  EXPECT_EQ(in.scene, 8);
+  EXPECT_FLOAT_EQ(in.clock, 3.0f);
+  EXPECT_FLOAT_EQ(in.night, 1.0f);
+  EXPECT_TRUE(in.graded);
+  EXPECT_TRUE(in.refresh_shadow);
+  EXPECT_EQ(in.shadow_attachment.id, p.shadow_a.attachment.id);
+  EXPECT_EQ(in.shadow_texture.id, p.shadow_a.texture.id);
+  EXPECT_EQ(in.shadow_depth.id, p.shadow_depth_view.id);
+  // Version 15 and later hand over the caustic atlas, texture n - 7.
+  EXPECT_EQ(in.caustics.id, renderer.scene.pack.textures[renderer.scene.pack.textures.size() - 7].view.id);
+}
+
 // Coverage (red) of the blurred fish shadow map where a world point falls.
 int shadow_coverage(const ReefRenderer& r, Vec3 world, float night) {
   const ReefPipelines& p = r.scene.pipelines;
