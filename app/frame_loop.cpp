@@ -6,9 +6,11 @@
 #include "app/benchmark.h"
 #include "app/capture.h"
 #include "app/display.h"
+#include "app/monitor_covers.h"
 #include "app/motion_trace.h"
 #include "app/tank_app.h"
-#include "life/fish_responses.h"
+#include "app/window.h"
+#include "life/interaction.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/message_pump.h"
@@ -21,23 +23,17 @@ constexpr int warm_up_click_tick = 45;
 constexpr uint32_t vk_n = 'N';
 // The longest an idle, paused aquarium sleeps before it looks again.
 constexpr double idle_interval_seconds = 15.0;
-// The deep blue-green of open water, the colour of an empty tank.
-constexpr gpu::Color water_colour{0x0B / 255.0f, 0x3A / 255.0f, 0x4A / 255.0f, 1.0f};
 
 bool capture_run(const TankApp& app) { return !app.options.capture_path.empty(); }
 bool record_run(const TankApp& app) { return app.options.record_frames != 0; }
 bool full_size_targets(const TankApp& app) { return capture_run(app) || record_run(app); }
 
-bool panel_open(const TankApp& app) { return app.presentation.settings_panel_open; }
+bool panel_open(const TankApp& app) { return settings_panel_is_open(app); }
 
 void pump(TankApp& app) {
-  for (const WindowEvent& event : pump_events(app.window)) {
-    handle_window_event(app, event);
-    if (event.kind == EventKind::Destroy) app.running = false;
-  }
-  for (NativeWindow& cover : app.covers) {
-    for (const WindowEvent& event : pump_events(cover)) handle_cover_event(app, event);
-  }
+  // What reached the covers is posted first, so this pass handles it too.
+  forward_cover_input(app.covers, app.window, settings_panel_is_open(app));
+  for (const WindowEvent& event : pump_events(app.window)) window_procedure(app, event);
 }
 
 bool blend_settled(const Aquarium& aquarium) {
@@ -52,17 +48,7 @@ bool idle(const TankApp& app) {
 // Today's whole render: the frame's scene change, then a pass that clears
 // the targets to open water. The reef renderer takes this call's place.
 void render_aquarium(TankApp& app, const gpu::Swapchain& targets) {
-  apply_pending_scene(app.aquarium);
-  gpu::Pass pass;
-  pass.swapchain = targets;
-  pass.action.colors[0].load_action = gpu::LoadAction::Clear;
-  pass.action.colors[0].clear_value = water_colour;
-  pass.action.depth.load_action = gpu::LoadAction::Clear;
-  pass.label = "aquarium";
-  gpu::begin_pass(pass);
-  gpu::end_pass();
-  gpu::commit();
-  mark_frame_rendered(app.aquarium);
+  render_scene_frame(app.renderer, app.aquarium, targets, app.presentation.graded_colour);
 }
 
 BenchmarkContext benchmark_context(const TankApp& app) {
@@ -96,6 +82,17 @@ std::ofstream open_trace(const std::string& path) {
 
 }  // namespace
 
+SensingPermission sensing_permission(const TankApp& app) {
+  const LaunchOptions& o = app.options;
+  const SceneDirector& d = app.aquarium.director;
+  SensingPermission p;
+  p.allowed = (app.settings_persistence || o.benchmark_inputs || is_screen_saver_benchmark(o)) && o.preview_parent == 0 &&
+              !app.paused && !app.minimized && !app.session_locked && !app.suspended && !app.display_off;
+  p.camera = p.allowed && d.camera && (!o.screen_saver || app.initial_camera);
+  p.microphone = p.allowed && d.microphone && (!o.screen_saver || app.initial_microphone);
+  return p;
+}
+
 int pacing_rate(int fps_limit, bool software_rasteriser) {
   return software_rasteriser && fps_limit > software_rate_cap ? software_rate_cap : fps_limit;
 }
@@ -124,7 +121,7 @@ void scripted_tick(TankApp& app, ScriptedTicks& state) {
     WindowEvent key;
     key.kind = EventKind::KeyDown;
     key.key = vk_n;
-    handle_window_event(app, key);
+    window_procedure(app, key);
     ++state.key_light_index;
   }
   simulation_step(app.aquarium, step_seconds, panel_open(app));
@@ -139,7 +136,7 @@ void warm_up(TankApp& app, ScriptedTicks& state) {
       click.kind = EventKind::LButtonDown;
       click.x = app.options.click_x;
       click.y = app.options.click_y;
-      handle_window_event(app, click);
+      window_procedure(app, click);
     }
     scripted_tick(app, state);
   }
@@ -161,10 +158,13 @@ void run_frame_loop(TankApp& app) {
   int shown = shown_scene(app.aquarium);
 
   if (full_size_targets(app)) warm_up(app, ticks);
+  if (app.options.inspect_fish) place_specimen(app.renderer.reef, app.aquarium, app.options.inspect_index, app.options.inspect_yaw);
 
   while (app.running) {
     pump(app);
     if (!app.running) break;
+    // The sensor workers are configured from this on every pass.
+    app.sensing = sensing_permission(app);
 
     double now = monotonic_seconds();
     if (app.clock_reset) {
@@ -243,21 +243,21 @@ void run_frame_loop(TankApp& app) {
   release_benchmark_recorder(recorder);
 }
 
-void init_display_and_scene(TankApp& app, const std::filesystem::path&) {
+void init_display_and_scene(TankApp& app, const std::filesystem::path& pack_path) {
   DisplayRequest request;
   request.x_display = app.window.display;
   request.x_window = app.window.window;
   request.warp = app.options.warp;
   app.display = init_display(request);
   app.display_ready = true;
-  // The asset pack and its renderer take their place here; until then the
-  // aquarium lives in an open tank.
-  start_life(app.aquarium);
+  load_scene_renderer(app.renderer, app.aquarium, pack_path, app.display.environment,
+                      is_software_path(app.display.render_path));
 }
 
 void release_display_and_scene(TankApp& app) {
   if (!app.display_ready) return;
   release_targets(app.display);
+  release_scene_renderer(app.renderer);
   destroy_display(app.display);
   app.display_ready = false;
 }
@@ -267,17 +267,6 @@ bool display_is_software(const TankApp& app) {
 }
 
 // A click draws the nearest fish toward the pointer like a hand in view.
-// Habitat animals answer once their responses exist.
-void aquarium_tap(TankApp& app, int x, int y) {
-  Aquarium& aquarium = app.aquarium;
-  if (app.width <= 0 || app.height <= 0 || !aquarium.director.life_ready) return;
-  const int scene = aquarium.director.scene;
-  if (scene >= first_habitat_scene) return;
-  const float aspect = static_cast<float>(app.width) / static_cast<float>(app.height);
-  const Vec3 point = screen_to_tank(static_cast<float>(x) / app.width, static_cast<float>(y) / app.height, aspect, false);
-  const ReefLayout open_tank;
-  const ReefLayout& layout = static_cast<size_t>(scene) < aquarium.host.layouts.size() ? aquarium.host.layouts[scene] : open_tank;
-  approach(aquarium.school, layout, point);
-}
+void aquarium_tap(TankApp& app, int x, int y) { approach_click_reef(app.aquarium, x, y, app.width, app.height); }
 
 }  // namespace tidemere

@@ -28,6 +28,19 @@ int ticks_per_recorded_frame(int fps_limit, int frames_presented);
 // Ticks of the warm-up of capture and record runs: round(seconds x 60).
 int warm_up_ticks(double start_seconds);
 
+// Whether the camera and microphone workers may run on this pass.
+struct SensingPermission {
+  bool allowed = false;  // interaction may use the devices at all
+  bool camera = false;
+  bool microphone = false;
+};
+
+// Devices run only in runs that keep settings (or benchmarks that measure
+// them), never in a preview, and not while the aquarium is paused, minimized,
+// locked, suspended or dark. A screen saver uses a device only once its
+// setting has been saved on.
+SensingPermission sensing_permission(const TankApp& app);
+
 // Read positions of the scripted inputs, shared by the warm-up and the
 // record run.
 struct ScriptedTicks {

@@ -8,20 +8,19 @@
 #include <random>
 
 #include "app/frame_loop.h"
+#include "app/monitor_covers.h"
 #include "app/settings.h"
 #include "app/ui_strings.h"
+#include "app/window.h"
 #include "platform/clock.h"
 #include "platform/debug_output.h"
 #include "platform/error.h"
 #include "platform/executable_path.h"
 #include "platform/message_box.h"
-#include "platform/virtual_keys.h"
 #include "platform/work_area.h"
 
 namespace tidemere {
 namespace {
-
-constexpr uint32_t vk_n = 'N';
 
 uint64_t tick_count_ms() {
   timespec now{};
@@ -116,18 +115,7 @@ WindowRequest window_request(const TankApp& app) {
     case RunMode::Desktop: {
       const ScreenRect work = desktop_work_area();
       if (work.width <= 0 || work.height <= 0) fail("Cannot read display work area");
-      request.style = WindowStyle::Overlapped;
-      if (o.explicit_size) {
-        request.width = app.width;
-        request.height = app.height;
-      } else {
-        // About half of the work area, in 16:9.
-        const int k = std::max(1, std::min(work.height / 18, work.width / 32));
-        request.width = 16 * k;
-        request.height = 9 * k;
-      }
-      request.x = work.left + (work.width - request.width) / 2;
-      request.y = work.top + (work.height - request.height) / 2;
+      request = desktop_window_request(work, o.explicit_size, app.width, app.height);
       break;
     }
   }
@@ -155,25 +143,6 @@ void open_main_window(TankApp& app) {
   app.window_created = true;
   app.width = request.width;
   app.height = request.height;
-}
-
-// A screen saver covers every monitor: the main window the primary one,
-// a black window each of the others.
-void create_monitor_covers(TankApp& app) {
-  for (const Monitor& monitor : list_monitors()) {
-    if (monitor.primary) continue;
-    WindowRequest request;
-    request.title = "";
-    request.style = WindowStyle::Popup;
-    request.x = monitor.bounds.left;
-    request.y = monitor.bounds.top;
-    request.width = monitor.bounds.width;
-    request.height = monitor.bounds.height;
-    NativeWindow cover = create_window(request);
-    show_window(cover, false);
-    set_cursor_visible(cover, false);
-    app.covers.push_back(std::move(cover));
-  }
 }
 
 void start_up(TankApp& app, const std::vector<std::string>& args) {
@@ -210,7 +179,7 @@ void start_up(TankApp& app, const std::vector<std::string>& args) {
     show_window(app.window, !quiet);
   }
   if (mode == RunMode::ScreenSaver) {
-    if (app.window_created) create_monitor_covers(app);
+    if (app.window_created) app.covers = create_monitor_covers(app.window);
     const ScreenPoint pointer = pointer_position();
     app.screen_saver_start_x = pointer.x;
     app.screen_saver_start_y = pointer.y;
@@ -221,16 +190,17 @@ void start_up(TankApp& app, const std::vector<std::string>& args) {
     app.presentation.exit_button_shown = app.options.show_exit_button;
     app.presentation.scene_bar_revealed = true;
   }
-  if (mode != RunMode::Preview && mode != RunMode::ScreenSaver && !app.options.configure &&
-      (app.options.show_guide || (!app.has_long_options && !app.presentation.hide_interaction_guide))) {
-    app.presentation.show_guide = true;
+  if (app.options.configure && mode != RunMode::Preview) {
+    open_settings_panel(app);
+  } else if (mode != RunMode::Preview && mode != RunMode::ScreenSaver && !app.options.configure &&
+             (app.options.show_guide || (!app.has_long_options && !app.presentation.hide_interaction_guide))) {
+    open_interaction_guide(app);
   }
 }
 
 void shut_down(TankApp& app) {
   release_display_and_scene(app);
-  for (NativeWindow& cover : app.covers) destroy_window(cover);
-  app.covers.clear();
+  destroy_monitor_covers(app.covers);
   if (app.window_created) destroy_window(app.window);
   app.window_created = false;
 }
@@ -247,79 +217,24 @@ int handle_failure(TankApp& app, const std::string& message) {
   return 1;
 }
 
-void end_screen_saver_on_input(TankApp& app) {
-  if (!app.presentation.settings_panel_open) app.running = false;
-}
-
-void toggle_full_screen(TankApp& app) {
-  if (!app.window_created || app.options.screen_saver || app.options.preview_parent != 0) return;
-  const bool full = !app.window.full_screen;
-  set_full_screen(app.window, full);
-  app.presentation.exit_button_shown = full;
-  app.redraw_requested = true;
-}
-
-bool is_habitat_or_population_key(uint32_t key) {
-  return (key >= '1' && key <= '7') || (key >= 'G' && key <= 'L') || key == vk_tab || key == vk_left ||
-         key == vk_right || key == vk_up || key == vk_down || key == vk_oem_plus || key == vk_oem_minus ||
-         key == vk_add || key == vk_subtract;
-}
-
-// The keyboard of the desktop window while no panel is open: habitat,
-// population, rotation, lighting, pause, frame rate, colour and full screen.
-void key_down(TankApp& app, uint32_t key) {
-  Aquarium& aquarium = app.aquarium;
-  if (key == vk_escape && app.presentation.scene_bar_revealed) {
-    app.presentation.scene_bar_revealed = false;
-    app.redraw_requested = true;
-    return;
-  }
-  if (key == 'F' || key == vk_f11 || (key == vk_escape && app.window.full_screen)) {
-    toggle_full_screen(app);
-    return;
-  }
-  if (key == vk_space || key == vk_f1) return;  // the settings panel and the guide are drawn by the overlay
-  if (key >= '1' && key <= '7') {
-    habitat_key(aquarium, static_cast<int>(key - '1'));
-  } else if (key >= 'G' && key <= 'L') {
-    habitat_key(aquarium, static_cast<int>(key - 'G') + 1);
-  } else if (key == vk_tab || key == vk_right) {
-    next_habitat_key(aquarium);
-  } else if (key == vk_left) {
-    previous_habitat_key(aquarium);
-  } else if (key == vk_up || key == vk_oem_plus || key == vk_add) {
-    population_up(aquarium);
-  } else if (key == vk_down || key == vk_oem_minus || key == vk_subtract) {
-    population_down(aquarium);
-  } else if (key == 'R') {
-    toggle_rotation(aquarium);
-    app.redraw_requested = true;
-    save_settings(app);
-    rebuild_interface_texts(app);
-    return;
-  }
-  app.redraw_requested = true;
-  if (key == vk_escape) {
-    app.running = false;
-  } else if (key == 'Z') {
-    app.paused = !app.paused;
-    app.clock_reset = true;
-  } else if (key == vk_n) {
-    day_night_key(aquarium);
-    app.clock_reset = true;
-    save_settings(app);
-  } else if (key == 'C') {
-    app.presentation.graded_colour = !app.presentation.graded_colour;
-  } else if (key == 'P') {
-    app.fps_limit = app.fps_limit == 60 ? 30 : 60;
-    save_settings(app);
-  } else if (is_habitat_or_population_key(key)) {
-    save_settings(app);
-  }
-  rebuild_interface_texts(app);
-}
-
 }  // namespace
+
+WindowRequest desktop_window_request(const ScreenRect& work, bool explicit_size, int width, int height) {
+  WindowRequest request;
+  request.style = WindowStyle::Overlapped;
+  if (explicit_size) {
+    request.width = width;
+    request.height = height;
+  } else {
+    // About half of the work area, in 16:9.
+    const int k = std::max(1, std::min(work.height / 18, work.width / 32));
+    request.width = 16 * k;
+    request.height = 9 * k;
+  }
+  request.x = work.left + (work.width - request.width) / 2;
+  request.y = work.top + (work.height - request.height) / 2;
+  return request;
+}
 
 int run_tank_app(TankApp& app, const std::vector<std::string>& args) {
   try {
@@ -378,103 +293,6 @@ void rebuild_interface_texts(TankApp& app) {
   state.rotate = app.aquarium.director.rotating;
   state.graded = app.presentation.graded_colour;
   set_window_title(app.window, window_title(current_display_language(app), state));
-}
-
-void handle_cover_event(TankApp& app, const WindowEvent& event) {
-  switch (event.kind) {
-    case EventKind::KeyDown:
-    case EventKind::SysKeyDown:
-      handle_window_event(app, event);
-      break;
-    case EventKind::MouseMove:
-    case EventKind::LButtonDown:
-    case EventKind::RButtonDown:
-    case EventKind::MButtonDown:
-    case EventKind::MouseWheel:
-    case EventKind::XButtonDown: {
-      // While the panel is open only keys reach it; pointer input belongs
-      // to the main window's client area then.
-      if (app.presentation.settings_panel_open) break;
-      WindowEvent mapped = event;
-      const ScreenRect main = primary_screen();
-      mapped.x = event.screen_x - main.left;
-      mapped.y = event.screen_y - main.top;
-      handle_window_event(app, mapped);
-      break;
-    }
-    default:
-      break;
-  }
-}
-
-void handle_window_event(TankApp& app, const WindowEvent& event) {
-  const bool screen_saver = app.options.screen_saver;
-  const bool preview = app.options.preview_parent != 0;
-  const bool fixed_size = app.options.record_frames != 0 || !app.options.capture_path.empty();
-  switch (event.kind) {
-    case EventKind::Close:
-    case EventKind::Destroy:
-      app.running = false;
-      break;
-    case EventKind::Size:
-      if (fixed_size) break;
-      app.clock_reset = true;
-      app.minimized = event.minimized;
-      if (!event.minimized) {
-        app.width = event.width;
-        app.height = event.height;
-        app.redraw_requested = app.targets_stale = true;
-      }
-      break;
-    case EventKind::Paint:
-      app.redraw_requested = true;
-      break;
-    case EventKind::KeyDown:
-      if (preview || event.repeat) break;
-      if (screen_saver) {
-        end_screen_saver_on_input(app);
-        break;
-      }
-      key_down(app, event.key);
-      break;
-    case EventKind::SysKeyDown:
-      if (preview) break;
-      if (screen_saver) {
-        end_screen_saver_on_input(app);
-      } else if (event.key == vk_return && event.alt && !event.repeat) {
-        toggle_full_screen(app);
-      }
-      break;
-    case EventKind::RButtonDown:
-    case EventKind::MButtonDown:
-    case EventKind::MouseWheel:
-    case EventKind::XButtonDown:
-      if (screen_saver && !preview) end_screen_saver_on_input(app);
-      break;
-    case EventKind::LButtonDown:
-      if (preview || app.width <= 0 || app.height <= 0) break;
-      if (screen_saver) {
-        end_screen_saver_on_input(app);
-      } else {
-        aquarium_tap(app, event.x, event.y);
-        app.redraw_requested = true;
-      }
-      break;
-    case EventKind::ActivateApp:
-      // Losing the focus ends a screen saver that has started.
-      if (!event.active && screen_saver && app.screen_saver_start_time > 0) end_screen_saver_on_input(app);
-      break;
-    case EventKind::MouseMove:
-      if (!screen_saver || preview || app.presentation.settings_panel_open) break;
-      // Start-up jitter of the pointer is ignored; then a real move ends it.
-      if (monotonic_seconds() - app.screen_saver_start_time < 0.65) break;
-      if (std::abs(event.screen_x - app.screen_saver_start_x) + std::abs(event.screen_y - app.screen_saver_start_y) > 6) {
-        app.running = false;
-      }
-      break;
-    default:
-      break;
-  }
 }
 
 }  // namespace tidemere

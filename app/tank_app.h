@@ -9,11 +9,14 @@
 
 #include "app/benchmark.h"
 #include "app/display.h"
+#include "app/frame_loop.h"
 #include "app/options.h"
+#include "app/scene_renderer.h"
 #include "app/settings.h"
 #include "life/aquarium.h"
 #include "platform/window.h"
 #include "platform/window_event.h"
+#include "platform/work_area.h"
 
 namespace tidemere {
 
@@ -47,6 +50,7 @@ struct TankApp {
   bool initial_camera = false;
   bool initial_microphone = false;
   int fps_limit = 30;
+  SensingPermission sensing;  // what the sensor workers may do this pass
 
   // Settings store.
   bool random_habitat = false;
@@ -62,6 +66,7 @@ struct TankApp {
   std::vector<NativeWindow> covers;  // black windows over the other monitors of a screen saver
   DisplayDevice display;
   bool display_ready = false;
+  SceneRenderer renderer;  // the reef, clock, language and habitat renderers
   std::filesystem::path pose_model_path;
   std::filesystem::path screen_saver_path;
   double screen_saver_start_time = 0;
@@ -77,6 +82,10 @@ struct TankApp {
 // every error caught in one place. Returns the process exit code.
 int run_tank_app(TankApp& app, const std::vector<std::string>& args);
 
+// The desktop window: centred in the work area, the given client size or
+// else 16:9 at about half of the work area.
+WindowRequest desktop_window_request(const ScreenRect& work, bool explicit_size, int width, int height);
+
 // The values the settings file gets when it is saved.
 SettingsValues current_settings_values(const TankApp& app);
 // Writes the settings when persistence is on and the path is known.
@@ -87,12 +96,5 @@ int current_display_language(const TankApp& app);
 
 // Recomposes the window title from the aquarium state.
 void rebuild_interface_texts(TankApp& app);
-
-// Input that reached a monitor cover, handled as the main window's.
-void handle_cover_event(TankApp& app, const WindowEvent& event);
-
-// A window event in the main window's meaning (close, size, paint, keys and
-// clicks of the scripted runs).
-void handle_window_event(TankApp& app, const WindowEvent& event);
 
 }  // namespace tidemere

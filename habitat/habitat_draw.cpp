@@ -1,5 +1,6 @@
 #include "habitat/habitat_draw.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "habitat/habitat_blocks.h"
@@ -9,7 +10,7 @@ namespace tidemere {
 
 namespace {
 
-void bind_model(const HabitatRenderer& r, const HabitatModel& m, gpu::View shadows, gpu::View flux) {
+void bind_model(const HabitatScene& r, const HabitatModel& m, gpu::View shadows, gpu::View flux) {
   gpu::Bindings b;
   b.vertex_buffers[0] = m.vertex_buffer;
   b.index_buffer = m.index_buffer;
@@ -25,7 +26,7 @@ void apply_block(int slot, const Block& block) {
   gpu::apply_uniforms(slot, {&block, sizeof(Block)});
 }
 
-void draw_model(const HabitatRenderer& r, const DrawRecord& record, const BiomeLight* light, gpu::View shadows,
+void draw_model(const HabitatScene& r, const DrawRecord& record, const BiomeLight* light, gpu::View shadows,
                 gpu::View flux) {
   const HabitatModel& m = r.pack.models[record.model];
   if (m.index_count == 0) return;
@@ -35,7 +36,7 @@ void draw_model(const HabitatRenderer& r, const DrawRecord& record, const BiomeL
   gpu::draw(0, int(m.index_count), 1);
 }
 
-void cast_shadows(const HabitatRenderer& r, const std::vector<DrawRecord>& records, const HabitatPassInputs& in) {
+void cast_shadows(const HabitatScene& r, const std::vector<DrawRecord>& records, const HabitatPassInputs& in) {
   gpu::Pass pass;
   pass.action.colors[0].load_action = gpu::LoadAction::Clear;
   pass.action.colors[0].clear_value = {0, 0, 0, 0};
@@ -56,7 +57,7 @@ void cast_shadows(const HabitatRenderer& r, const std::vector<DrawRecord>& recor
 
 }  // namespace
 
-void draw_habitat(HabitatRenderer& r, HabitatLife& life, const HabitatPassInputs& in, const HabitatFrameHooks& hooks) {
+void draw_habitat(HabitatScene& r, HabitatLife& life, const HabitatPassInputs& in, const HabitatFrameHooks& hooks) {
   if (r.habitat_index < 0 || !in.pass) return;
   const int habitat = r.habitat_index;
   const int scene = habitat + 6;

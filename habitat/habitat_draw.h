@@ -25,7 +25,7 @@ struct HabitatFrameHooks {
 // Draws the resident habitat with life's animals into in.pass (which this
 // begins and ends). Nothing is drawn when no habitat is resident. Loads the
 // panoramic bank on the first wide frame; its errors end the frame.
-void draw_habitat(HabitatRenderer& renderer, HabitatLife& life, const HabitatPassInputs& in,
+void draw_habitat(HabitatScene& renderer, HabitatLife& life, const HabitatPassInputs& in,
                   const HabitatFrameHooks& hooks);
 
 }  // namespace tidemere

@@ -80,7 +80,7 @@ bool valid(gpu::Pipeline p) { return gpu::query_pipeline_state(p) == gpu::Resour
 
 }  // namespace
 
-void create_habitat_renderer(HabitatRenderer& r, const std::filesystem::path& folder, const gpu::Environment& display) {
+void create_habitat_renderer(HabitatScene& r, const std::filesystem::path& folder, const gpu::Environment& display) {
   r.folder = folder;
   r.multisampled = display.sample_count > 1;
   r.material_shader = gpu::make_shader(model_shader_desc(
@@ -146,7 +146,7 @@ void create_habitat_renderer(HabitatRenderer& r, const std::filesystem::path& fo
   r.sampler = gpu::make_sampler(sampler);
 }
 
-HabitatRoster resident_roster(const HabitatRenderer& r) {
+HabitatRoster habitat_roster(const HabitatScene& r) {
   HabitatRoster roster;
   roster.habitat_index = r.habitat_index;
   if (r.habitat_index < 0) return roster;
@@ -156,23 +156,23 @@ HabitatRoster resident_roster(const HabitatRenderer& r) {
   return roster;
 }
 
-HabitatRoster load_resident_habitat(HabitatRenderer& r, int index) {
+HabitatRoster load_habitat(HabitatScene& r, int index) {
   if (index != r.habitat_index) {
     release_habitat(r);
     if (index < 0) return {};
     load_habitat_pack(r.folder, index, r.pack);
     r.habitat_index = index;
   }
-  return resident_roster(r);
+  return habitat_roster(r);
 }
 
-void release_habitat(HabitatRenderer& r) {
+void release_habitat(HabitatScene& r) {
   release_bank(r.bank);
   release_habitat_pack(r.pack);
   r.habitat_index = -1;
 }
 
-void destroy_habitat_renderer(HabitatRenderer& r) {
+void destroy_habitat_renderer(HabitatScene& r) {
   release_habitat(r);
   for (gpu::Pipeline* p : {&r.backdrop, &r.solid, &r.floater, &r.cast, &r.water, &r.shell_sand, &r.plume}) {
     if (p->id) gpu::destroy_pipeline(*p);

@@ -14,7 +14,7 @@
 
 namespace tidemere {
 
-struct HabitatRenderer {
+struct HabitatScene {
   int habitat_index = -1;  // the resident habitat, -1 when none
   std::filesystem::path folder;
   HabitatPack pack;
@@ -29,20 +29,20 @@ struct HabitatRenderer {
 // Keeps the habitat folder and creates the programs, pipelines and sampler
 // for targets of the display's formats. Fails with "Biome pipeline
 // unavailable" when any pipeline is not valid.
-void create_habitat_renderer(HabitatRenderer& renderer, const std::filesystem::path& folder,
+void create_habitat_renderer(HabitatScene& renderer, const std::filesystem::path& folder,
                              const gpu::Environment& display);
 
 // Makes habitat `index` resident (reading nothing when it already is; -1
 // only releases) and returns what life needs of its pack. Throws the pack
 // reader's messages; after a failure no habitat is resident.
-HabitatRoster load_resident_habitat(HabitatRenderer& renderer, int index);
+HabitatRoster load_habitat(HabitatScene& renderer, int index);
 // What life needs of the resident pack (habitat index -1 when none).
-HabitatRoster resident_roster(const HabitatRenderer& renderer);
+HabitatRoster habitat_roster(const HabitatScene& renderer);
 
 // Frees the bank (view, then image), then every model; no habitat is resident after.
-void release_habitat(HabitatRenderer& renderer);
+void release_habitat(HabitatScene& renderer);
 
 // Releases the habitat, then the pipelines, the programs and the sampler.
-void destroy_habitat_renderer(HabitatRenderer& renderer);
+void destroy_habitat_renderer(HabitatScene& renderer);
 
 }  // namespace tidemere

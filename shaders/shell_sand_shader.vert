@@ -26,10 +26,10 @@ void main() {
   float reach = (10.0 + 26.0 * hash(k, 3.0)) * sqrt(life);
   vec2 centre = vec2(_28_shell_pose.x + along + cos(angle) * reach * sign(along + 0.001),
                      _28_shell_pose.y - 0.08 * abs(length_signed) + sin(angle) * reach * 0.6 - 6.0 * life * life);
-  float radius = (4.0 + 7.0 * hash(k, 4.0)) * (0.5 + life);
+  float radius = (6.0 + 9.0 * hash(k, 4.0)) * (0.6 + life);
   vec2 c = corners[gl_VertexID];
   out_corner = c;
-  out_alpha = 0.5 * (1.0 - life) * (1.0 - life) * smoothstep(0.0, 0.08, phase);
+  out_alpha = 0.8 * pow(1.0 - life, 1.5) * smoothstep(0.0, 0.05, phase);
   vec2 p = centre + c * radius;
   gl_Position = vec4(p.x / _28_shell_lens.x, p.y / _28_shell_lens.y, 0.5 - (_28_shell_pose.z + 4.0) / 1400.0, 1.0);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/tank_app.h"
 
@@ -132,6 +133,55 @@ TEST_P(WarmUpClick, ArrivesBeforeTick45) {
 INSTANTIATE_TEST_SUITE_P(Table, WarmUpClick,
                          testing::Values(ClickCase{0.75, 160, false}, ClickCase{0.77, 160, true},
                                          ClickCase{0.77, -1, false}, ClickCase{0.0, 160, false}));
+
+struct SensingCase {
+  const char* name;
+  std::function<void(TankApp&)> setup;
+  bool allowed, camera, microphone;
+};
+
+class Sensing : public testing::TestWithParam<SensingCase> {};
+
+TEST_P(Sensing, FollowsTheRunAndItsFlags) {
+  TankApp app;
+  app.settings_persistence = true;
+  app.aquarium.director.camera = true;
+  app.aquarium.director.microphone = true;
+  GetParam().setup(app);
+  const SensingPermission p = sensing_permission(app);
+  EXPECT_EQ(p.allowed, GetParam().allowed);
+  EXPECT_EQ(p.camera, GetParam().camera);
+  EXPECT_EQ(p.microphone, GetParam().microphone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Sensing,
+    testing::Values(
+        SensingCase{"Desktop", [](TankApp&) {}, true, true, true},
+        SensingCase{"DevicesOff", [](TankApp& a) { a.aquarium.director.camera = a.aquarium.director.microphone = false; },
+                    true, false, false},
+        SensingCase{"LongOptionRun", [](TankApp& a) { a.settings_persistence = false; }, false, false, false},
+        SensingCase{"BenchmarkInputs", [](TankApp& a) {
+                      a.settings_persistence = false;
+                      a.options.benchmark_inputs = true;
+                    }, true, true, true},
+        SensingCase{"ScreenSaverBenchmark", [](TankApp& a) {
+                      a.settings_persistence = false;
+                      a.options.screen_saver = true;
+                      a.options.benchmark_seconds = 5;
+                      a.initial_camera = true;
+                    }, true, true, false},
+        SensingCase{"ScreenSaverUnsavedCamera", [](TankApp& a) {
+                      a.options.screen_saver = true;
+                      a.initial_microphone = true;
+                    }, true, false, true},
+        SensingCase{"Preview", [](TankApp& a) { a.options.preview_parent = 5; }, false, false, false},
+        SensingCase{"Paused", [](TankApp& a) { a.paused = true; }, false, false, false},
+        SensingCase{"Minimized", [](TankApp& a) { a.minimized = true; }, false, false, false},
+        SensingCase{"Locked", [](TankApp& a) { a.session_locked = true; }, false, false, false},
+        SensingCase{"Suspended", [](TankApp& a) { a.suspended = true; }, false, false, false},
+        SensingCase{"DisplayOff", [](TankApp& a) { a.display_off = true; }, false, false, false}),
+    [](const testing::TestParamInfo<SensingCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tidemere

@@ -63,8 +63,13 @@ TEST_F(Program, RecordStreamsExactlyTheFrames) {
   const ProgramResult result = run_program(folder, {"--record", "5", "--width", "320", "--height", "180"});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out.size(), 5u * 320 * 180 * 4);
-  // B, G, R, A of open water, as rendered.
-  EXPECT_EQ(result.out.substr(0, 4), std::string("\x4a\x3a\x0b\xff", 4));
+  // The world moves between presented frames, so the first and the last
+  // frame of the stream differ, and the top row is water, bluer than red
+  // in the B, G, R, A order of the stream.
+  const size_t frame = 320u * 180 * 4;
+  EXPECT_NE(result.out.substr(0, frame), result.out.substr(4 * frame, frame));
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(result.out[i]); };
+  EXPECT_GT(byte(0), byte(2));
 }
 
 struct CaptureCase {

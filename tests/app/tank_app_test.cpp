@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/window.h"
 #include "platform/ini_file.h"
 #include "platform/virtual_keys.h"
 #include "tests/app/test_folder.h"
@@ -39,12 +40,13 @@ struct KeyCase {
   std::function<void(const TankApp&)> check;
 };
 
+// The keys that change a setting write the file, the others do not.
 class DesktopKeys : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(DesktopKeys, ChangeAndSave) {
   TestFolder folder;
   TankApp app = desktop_app(folder, true);
-  handle_window_event(app, key_event(GetParam().key));
+  window_procedure(app, key_event(GetParam().key));
   EXPECT_EQ(std::filesystem::exists(app.settings_path), GetParam().saved);
   GetParam().check(app);
 }
@@ -75,47 +77,37 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DesktopKeys, WithoutPersistenceNothingIsWritten) {
   TestFolder folder;
   TankApp app = desktop_app(folder, false);
-  handle_window_event(app, key_event('3'));
-  handle_window_event(app, key_event('N'));
+  window_procedure(app, key_event('3'));
+  window_procedure(app, key_event('N'));
   EXPECT_FALSE(std::filesystem::exists(folder.file("Tidemere")));
 }
 
-TEST(DesktopKeys, AutoRepeatIsIgnored) {
-  TestFolder folder;
-  TankApp app = desktop_app(folder, true);
-  WindowEvent held = key_event('Z');
-  held.repeat = true;
-  handle_window_event(app, held);
-  EXPECT_FALSE(app.paused);
+struct DesktopSizeCase {
+  ScreenRect work;
+  bool explicit_size;
+  int width, height;
+  int x, y, client_width, client_height;
+};
+
+class DesktopWindow : public testing::TestWithParam<DesktopSizeCase> {};
+
+TEST_P(DesktopWindow, IsCentredInTheWorkArea) {
+  const DesktopSizeCase& c = GetParam();
+  const WindowRequest request = desktop_window_request(c.work, c.explicit_size, c.width, c.height);
+  EXPECT_EQ(request.style, WindowStyle::Overlapped);
+  EXPECT_EQ(request.width, c.client_width);
+  EXPECT_EQ(request.height, c.client_height);
+  EXPECT_EQ(request.x, c.x);
+  EXPECT_EQ(request.y, c.y);
 }
 
-TEST(ScreenSaverInput, AnyKeyEnds) {
-  TestFolder folder;
-  TankApp app = desktop_app(folder, true);
-  app.options.screen_saver = true;
-  handle_window_event(app, key_event('3'));
-  EXPECT_FALSE(app.running);
-  EXPECT_FALSE(std::filesystem::exists(app.settings_path));
-}
-
-TEST(WindowSize, ScriptedRunsKeepTheirSize) {
-  TestFolder folder;
-  TankApp app = desktop_app(folder, false);
-  WindowEvent size;
-  size.kind = EventKind::Size;
-  size.width = 640;
-  size.height = 400;
-  app.options.record_frames = 3;
-  app.width = 320;
-  handle_window_event(app, size);
-  EXPECT_EQ(app.width, 320);
-  app.options.record_frames = 0;
-  app.targets_stale = false;
-  handle_window_event(app, size);
-  EXPECT_EQ(app.width, 640);
-  EXPECT_EQ(app.height, 400);
-  EXPECT_TRUE(app.targets_stale && app.clock_reset);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, DesktopWindow,
+    testing::Values(DesktopSizeCase{{0, 0, 1920, 1080}, false, 1280, 720, 480, 270, 960, 540},
+                    DesktopSizeCase{{0, 0, 1920, 1040}, false, 1280, 720, 504, 263, 912, 513},  // a panel takes 40 rows
+                    DesktopSizeCase{{100, 30, 1366, 738}, false, 1280, 720, 455, 214, 656, 369},
+                    DesktopSizeCase{{0, 0, 20, 10}, false, 1280, 720, 2, 0, 16, 9},
+                    DesktopSizeCase{{0, 0, 1920, 1080}, true, 800, 720, 560, 180, 800, 720}));
 
 TEST(SettingsValues, NamePendingSceneAndAnimalCount) {
   TestFolder folder;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "habitat/bank_atlas.h"
@@ -118,10 +119,10 @@ class HabitatAssetUpload : public test::GpuTest {};
 
 TEST_F(HabitatAssetUpload, EveryPackAndBankUploads) {
   gpu::Environment display;
-  HabitatRenderer renderer;
+  HabitatScene renderer;
   create_habitat_renderer(renderer, habitat_folder, display);
   for (int h = 0; h < habitat_count; ++h) {
-    const HabitatRoster roster = load_resident_habitat(renderer, h);
+    const HabitatRoster roster = load_habitat(renderer, h);
     EXPECT_EQ(roster.habitat_index, h);
     EXPECT_TRUE(roster.version2);
     EXPECT_EQ(roster.roster.size(), expected_roster_size(h, BiomeVersion{4}));

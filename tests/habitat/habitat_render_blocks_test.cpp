@@ -143,9 +143,9 @@ TEST(HabitatBlocks, LightWaterAndPlumeBlocks) {
   };
   for (const Vent& v : {Vent{0, {606, 348, -80, 31}, 33}, Vent{3, {620, 258, -74, 39}, 39},
                         Vent{5, {638, 403, -194, 30}, 32}}) {
-    const DiffuserBlock d = diffuser_block(v.habitat, p, l, 1.2f, 7, 0.25f);
+    const DiffuserBlock d = diffuser_block(v.habitat, p, l, 2, 7, 0.25f);
     EXPECT_EQ(d.vent, v.vent);
-    EXPECT_EQ(d.lens, (BlockRow{420, 197, 7, 0.25f}));
+    EXPECT_EQ(d.lens, (BlockRow{700, 197, 7, 0.25f}));
     EXPECT_EQ(d.tint, (BlockRow{0.1f, 0.2f, 0.3f, l.g}));
     EXPECT_EQ(plume_instances(v.habitat), v.instances);
   }

@@ -107,7 +107,7 @@ class HabitatFrame : public test::GpuTest {
 
   void load(int habitat, int population) {
     life = HabitatLife{};
-    life.pack = load_resident_habitat(renderer, habitat);
+    life.pack = load_habitat(renderer, habitat);
     place_animals(life, population);
   }
 
@@ -138,7 +138,7 @@ class HabitatFrame : public test::GpuTest {
   }
 
   gpu::Environment display;
-  HabitatRenderer renderer;
+  HabitatScene renderer;
   HabitatLife life;
   test::Target shadow;
   gpu::View shadow_depth, flux_view;
@@ -148,11 +148,11 @@ class HabitatFrame : public test::GpuTest {
 TEST_F(HabitatFrame, EveryHabitatDrawsWaterAboveAndItsBedBelow) {
   std::vector<Mean> tops;
   for (int h = 0; h < 6; ++h) {
-    load(h, 10);
+    load(h, 28);
     const Pixels p = frame(640, 360);
     keep_frame("habitat_" + std::to_string(h), p, 640, 360);
     EXPECT_EQ(overlay_number, h + 1);
-    EXPECT_EQ(overlay_animals, 10);
+    EXPECT_EQ(overlay_animals, 28);
     const Mean top = mean_of(p, 640, 0, 0, 640, 40), bottom = mean_of(p, 640, 0, 330, 640, 360);
     const WaterPalette& water = renderer.pack.palette;
     // The top of the frame is lit water of the habitat's own hue.
@@ -205,6 +205,26 @@ TEST_F(HabitatFrame, SpecimenFillsTheMiddle) {
   EXPECT_GT(std::abs(before.luma() - after.luma()) + std::abs(before.r - after.r) + std::abs(before.b - after.b), 10);
 }
 
+TEST_F(HabitatFrame, SandPuffsRiseAroundTheRestingRay) {
+  load(3, 4);
+  ASSERT_EQ(renderer.pack.models[life.animals[0].model].kind, 7u);
+  // Early in its cycle the first ray's puff shows; a responding ray raises none.
+  const Pixels puffing = frame(320, 180, 0.2f);
+  keep_frame("sand_puffs", puffing, 320, 180);
+  life.animals[0].response_timer = 0.5f;
+  const Pixels still = frame(320, 180, 0.2f);
+  // Puffs are sand-coloured: where the frames differ, the puffing one is warmer.
+  int changed = 0;
+  long warmer = 0;
+  for (size_t i = 0; i < puffing.size(); i += 4) {
+    if (std::abs(int(puffing[i]) - int(still[i])) + std::abs(int(puffing[i + 2]) - int(still[i + 2])) < 6) continue;
+    ++changed;
+    warmer += (int(puffing[i]) - int(puffing[i + 2])) - (int(still[i]) - int(still[i + 2]));
+  }
+  EXPECT_GT(changed, 60);
+  EXPECT_GT(warmer, 0);
+}
+
 TEST_F(HabitatFrame, CastPassMarksTheShadowMap) {
   load(3, 10);
   frame(320, 180, 20, 0, true);
@@ -236,13 +256,25 @@ TEST_F(HabitatFrame, WideFramesLoadTheBankOnce) {
   }
 }
 
+TEST_F(HabitatFrame, SwitchingHabitatsSwapsTheBank) {
+  load(0, 4);
+  frame(400, 100);
+  ASSERT_NE(renderer.bank.view.id, 0u);
+  const gpu::View first = renderer.bank.view;
+  load(1, 4);
+  EXPECT_EQ(renderer.bank.view.id, 0u);
+  EXPECT_NE(gpu::query_view_state(first), gpu::ResourceState::Valid);
+  frame(400, 100);
+  EXPECT_EQ(gpu::query_view_state(renderer.bank.view), gpu::ResourceState::Valid);
+}
+
 TEST_F(HabitatFrame, ResidencyFollowsTheIndex) {
   load(1, 10);
   const gpu::Buffer first = renderer.pack.models[0].vertex_buffer;
-  const HabitatRoster again = load_resident_habitat(renderer, 1);
+  const HabitatRoster again = load_habitat(renderer, 1);
   EXPECT_EQ(renderer.pack.models[0].vertex_buffer.id, first.id);  // nothing reread
   EXPECT_EQ(again.roster, life.pack.roster);
-  EXPECT_EQ(load_resident_habitat(renderer, -1).habitat_index, -1);
+  EXPECT_EQ(load_habitat(renderer, -1).habitat_index, -1);
   EXPECT_TRUE(renderer.pack.models.empty());
   EXPECT_NE(gpu::query_buffer_state(first), gpu::ResourceState::Valid);
   // No resident habitat: nothing is drawn, not even the overlay.
@@ -252,7 +284,7 @@ TEST_F(HabitatFrame, ResidencyFollowsTheIndex) {
   EXPECT_EQ(overlay_number, 0);
 
   renderer.folder = "/nonexistent";
-  EXPECT_EQ(testing::error_text([&] { load_resident_habitat(renderer, 2); }), "Incomplete biome asset");
+  EXPECT_EQ(testing::error_text([&] { load_habitat(renderer, 2); }), "Incomplete biome asset");
   EXPECT_EQ(renderer.habitat_index, -1);
 }
 
@@ -261,6 +293,53 @@ TEST_F(HabitatFrame, MissingBankEndsTheFrameWithItsMessage) {
   renderer.folder = "/nonexistent";
   EXPECT_EQ(testing::error_text([&] { frame(400, 100); }), "Incomplete biome asset");
   EXPECT_EQ(renderer.bank.view.id, 0u);
+}
+
+TEST(HabitatRendererCreation, WithoutAGraphicsLayerThePipelinesAreUnavailable) {
+  HabitatScene renderer;
+  EXPECT_EQ(testing::error_text([&] { create_habitat_renderer(renderer, habitat_folder, {}); }),
+            "Biome pipeline unavailable");
+  EXPECT_EQ(renderer.sampler.id, 0u);  // the sampler comes last
+}
+
+TEST_F(HabitatFrame, MultisampledDisplayDrawsWithCoverage) {
+  HabitatScene msaa;
+  gpu::Environment four = display;
+  four.sample_count = 4;
+  create_habitat_renderer(msaa, habitat_folder, four);
+  EXPECT_TRUE(msaa.multisampled);
+  EXPECT_FALSE(renderer.multisampled);
+  HabitatLife animals;
+  animals.pack = load_habitat(msaa, 3);
+  place_animals(animals, 10);
+
+  gpu::ImageDesc colour;
+  colour.width = 160, colour.height = 90, colour.format = gpu::PixelFormat::RGBA8, colour.sample_count = 4;
+  colour.render_target = true;
+  gpu::ImageDesc resolved = colour;
+  resolved.sample_count = 1;
+  const gpu::Image resolve = gpu::make_image(resolved);
+  gpu::Pass pass;
+  pass.attachments.colors[0] = gpu::make_view({gpu::ViewKind::ColorAttachment, gpu::make_image(colour)});
+  pass.attachments.resolves[0] = gpu::make_view({gpu::ViewKind::ResolveAttachment, resolve});
+  pass.attachments.depth_stencil = test::make_depth_view(160, 90, gpu::PixelFormat::DepthStencil, 4);
+  pass.swapchain.width = 160, pass.swapchain.height = 90, pass.swapchain.sample_count = 4;
+  HabitatPassInputs in;
+  in.pass = &pass;
+  in.clock = 20;
+  in.shadow_attachment = shadow.color;
+  in.shadow_texture = shadow.texture;
+  in.shadow_depth = shadow_depth;
+  in.caustics = flux_view;
+  draw_habitat(msaa, animals, in, {});
+  gpu::commit();
+  Pixels p(160 * 90 * 4);
+  ASSERT_TRUE(gpu::read_image(resolve, p.data(), p.size()));
+  keep_frame("msaa", p, 160, 90);
+  const Mean top = mean_of(p, 160, 0, 0, 160, 10), bottom = mean_of(p, 160, 0, 80, 160, 90);
+  EXPECT_GT(top.b, top.r);         // open water
+  EXPECT_GT(bottom.r, bottom.b);   // the sand
+  destroy_habitat_renderer(msaa);
 }
 
 }  // namespace

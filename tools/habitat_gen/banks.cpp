@@ -39,7 +39,7 @@ Rgba bank_texel(const BankLook& b, int habitat, float out, float v, uint32_t see
   if (v > ground) return shade(hex(b.ground), 0.7f + 0.4f * fbm(out * 40, v * 40, seed + 1, 4));
   // Rounded rocks along the foot of the bank.
   const float rock = fbm(out * 6, v * 5, seed + 2, 4);
-  if (rock * b.boulders * 1.6f * density > 0.45f && v > 0.35f) {
+  if (rock * b.boulders * 1.6f * density > 0.45f && v > 0.22f + 0.3f * fbm(out * 5, 0.7f, seed + 5, 3)) {
     Rgba r = shade(hex(b.growth), 0.75f + 0.5f * fbm(out * 30, v * 30, seed + 3, 3));
     return mix(r, c, 0.15f * (1 - out));
   }

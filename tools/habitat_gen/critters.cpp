@@ -379,6 +379,10 @@ Model seahorse_model(uint32_t kind, uint32_t body, uint32_t seed) {
   append(model.mesh, limb({{head.x + 0.06f, head.y - 0.04f, 0}, {head.x + 0.2f, head.y - 0.08f, 0}}, 0.025f, 0.018f, 0, 0));
   const Box box{-0.2f, 0.46f, 0.46f, 0.94f};
   project(model.mesh, box);
+  // Leaning into its swim and a little squat, so the animal is not much
+  // taller than it is long (its size is given by its length).
+  scale(model.mesh, {1.3f, 0.78f, 1.0f});
+  for (HabitatVertex& v : model.mesh.vertices) v.position[0] -= 0.3f * v.position[1];
   model.image = paint(96, 192, [&](float u, float v) {
     const float x = box_x(box, u), y = box_y(box, v);
     Rgba c = shade(hex(body), 0.8f + 0.3f * mottle(u, v, seed, 20));

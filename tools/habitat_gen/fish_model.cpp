@@ -101,13 +101,19 @@ Rgba paint_fish(const FishStyle& f, float u, float v) {
       return c;
     }
   }
+  // Bars run on into the tall fins, as on an angelfish.
+  auto barred = [&](Rgba c) {
+    if (f.pattern == FishPattern::Bars && std::sin((t - 0.18f) * pi * float(f.marks) * 1.2f) > 0.55f && t > 0.2f)
+      c = mix(c, hex(f.mark, c.a), 0.7f);
+    return c;
+  };
   const float dorsal = fin_profile(t, f.dorsal_start, f.dorsal_end) * f.dorsal_height;
   if (dorsal > 0) {
     base = yc + h;
     if (y > base - 0.01f && y < base + dorsal) {
       Rgba c = shade(fin, 0.85f + 0.2f * (0.5f + 0.5f * std::sin(t * 260)));
       c.a = f.fin_alpha;
-      return c;
+      return barred(c);
     }
   }
   const float anal = fin_profile(t, f.anal_start, f.anal_end) * f.anal_height;
@@ -116,7 +122,7 @@ Rgba paint_fish(const FishStyle& f, float u, float v) {
     if (y < base + 0.01f && y > base - anal) {
       Rgba c = shade(fin, 0.85f + 0.2f * (0.5f + 0.5f * std::sin(t * 260)));
       c.a = f.fin_alpha;
-      return c;
+      return barred(c);
     }
   }
   Rgba none = fin;

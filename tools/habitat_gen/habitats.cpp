@@ -31,7 +31,7 @@ BiomePackInput pack_of(WaterPalette water, const std::vector<Model>& models) {
 // bed, angelfish, a school of cardinal tetras, shrimps and hatchetfish.
 BiomePackInput amber_leaf_bay() {
   const BedLook bed{BedStyle::Leaf, 0x5a3418, 0x2a170a, 0x8a5a2a, -186, 0.1f, 11};
-  FishStyle angel{0.3f, 0.3f, 0.5f, 0.2f, 0.2f, 0.3f, 0.72f, 0.26f, 0.22f, 0.6f, 0.26f, 0.7f,
+  FishStyle angel{0.26f, 0.3f, 0.5f, 0.2f, 0.1f, 0.36f, 0.7f, 0.36f, 0.3f, 0.64f, 0.34f, 0.75f,
                   0xb8b0a0, 0xe8e0d0, 0xc8c0b0, 0x1a1410, FishPattern::Bars, 3, 21};
   FishStyle tetra{0.12f, 0.5f, 0.5f, 0.1f, 0.6f, 0.45f, 0.6f, 0.05f, 0.32f, 0.46f, 0.04f, 0.6f,
                   0x3a4a6a, 0xd83030, 0xb0b8c0, 0x40e0ff, FishPattern::Band, 1, 22};

@@ -1,6 +1,7 @@
 #include "tools/habitat_gen/model.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tidemere::habitat_gen {
 
@@ -18,6 +19,12 @@ BiomeModelInput to_model_input(const Model& model) {
   input.length = b.hi.x - b.lo.x;
   input.height = b.hi.y - b.lo.y;
   input.vertices = model.mesh.vertices;
+  // Scenery built in place is re-centred on its own depth, so that drawing
+  // back to front by placement puts it among the animals where it stands.
+  if (is_scenery_kind(model.kind) && model.depth == 0) {
+    input.depth = std::round(0.5f * (b.lo.z + b.hi.z));
+    for (HabitatVertex& v : input.vertices) v.position[2] -= input.depth;
+  }
   input.indices = model.mesh.indices;
   input.texture.image = model.image;
   input.texture.mip_count = full_mip_count(model.image.width, model.image.height);

@@ -336,7 +336,7 @@ Model kelp_model(const BedLook& bed, uint32_t seed) {
         const float s = float(j) / 8;
         pts.push_back({p.x + side * len * s, p.y + len * 0.55f * s - 12 * s * s, p.z + 4 * side});
         widths.push_back(15 * std::sin(pi * std::min(1.0f, 0.15f + s)) + 2);
-        ws.push_back(float(b) / 16 + 0.3f * s);
+        ws.push_back(std::min(1.0f, 0.7f * float(b) / 16 + 0.3f * s));
       }
       append(model.mesh, strip(pts, widths, 0.12f, 1.0f, ws));
       Mesh bulb = ellipsoid({p.x + side * 4, p.y + 2, p.z + 4 * side}, {4, 5, 4}, 6, 4, float(b) / 16);

@@ -1,0 +1,88 @@
+#include "app/scene_renderer.h"
+
+#include <ctime>
+
+#include "habitat/habitat_draw.h"
+#include "life/clock_placement.h"
+#include "life/habitat_placement.h"
+#include "render/gpu_scene.h"
+
+namespace tidemere {
+
+namespace {
+
+// The clock furnishing's place for a scene: its face (0 in reef scenes, else
+// the habitat's own) at its texel size, on a target of the given aspect.
+ClockRect clock_rect_of(const ClockPack& clocks, int scene, float aspect) {
+  const size_t face = scene >= 6 ? static_cast<size_t>(scene - 5) : 0;
+  if (face >= clocks.faces.size()) return {};
+  const ClockFace& f = clocks.faces[face];
+  return clock_rect_for(scene, aspect, static_cast<float>(f.width), static_cast<float>(f.height));
+}
+
+int local_hour_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_hour;
+}
+
+void connect_life(SceneRenderer& renderer, Aquarium& aquarium) {
+  LifeHost& host = aquarium.host;
+  host.layouts = std::span<const ReefLayout>(renderer.reef.scene.pack.layouts);
+  host.load_habitat = [&renderer](int index) { return load_habitat(renderer.habitat, index); };
+  host.clock_rect = [&renderer](int scene, float aspect) { return clock_rect_of(renderer.clocks, scene, aspect); };
+  host.local_hour = local_hour_now;
+}
+
+void connect_hooks(SceneRenderer& renderer, Aquarium& aquarium) {
+  RenderHooks& hooks = renderer.reef.hooks;
+  hooks.draw_habitat = [&renderer, &aquarium](const HabitatPassInputs& in) {
+    HabitatFrameHooks frame;
+    frame.clock_rect = [&renderer](int scene, float aspect) { return clock_rect_of(renderer.clocks, scene, aspect); };
+    draw_habitat(renderer.habitat, aquarium.habitat, in, frame);
+  };
+  hooks.place_habitat_specimen = [&aquarium](int index, float angle) {
+    pose_specimen(aquarium.habitat, index, angle);
+  };
+  // The overlay's objects go first at shutdown: glyph sheets, then the clock
+  // pack's faces and images.
+  hooks.release_overlay = [&renderer]() {
+    release_glyph_sheets(renderer.glyph_sheets);
+    release_clock_pack(renderer.clocks);
+  };
+  hooks.release_habitat = [&renderer]() {
+    if (renderer.habitat_created) destroy_habitat_renderer(renderer.habitat);
+    renderer.habitat_created = false;
+  };
+}
+
+}  // namespace
+
+void load_scene_renderer(SceneRenderer& renderer, Aquarium& aquarium, const std::filesystem::path& pack_path,
+                         const gpu::Environment& display, bool software_device) {
+  connect_hooks(renderer, aquarium);
+  load_pack_objects(pack_path, renderer.reef.scene.pack);
+  const std::filesystem::path folder = pack_path.parent_path();
+  load_clock_pack(folder, renderer.clocks);
+  load_glyph_sheets(folder, renderer.glyph_sheets);
+  create_habitat_renderer(renderer.habitat, folder / "biomes", display);
+  renderer.habitat_created = true;
+  connect_life(renderer, aquarium);
+  start_life(aquarium);
+  create_scene_pipelines(renderer.reef.scene, display, software_device);
+  renderer.loaded = true;
+}
+
+void render_scene_frame(SceneRenderer& renderer, Aquarium& aquarium, const gpu::Swapchain& targets,
+                        bool graded_colour) {
+  renderer.reef.natural_colour = !graded_colour;
+  render_frame(renderer.reef, aquarium, targets);
+}
+
+void release_scene_renderer(SceneRenderer& renderer) {
+  release(renderer.reef);
+  renderer.loaded = false;
+}
+
+}  // namespace tidemere
