@@ -4,6 +4,7 @@
 
 #include "habitat/habitat_draw.h"
 #include "life/clock_placement.h"
+#include "overlay/overlay_frame.h"
 #include "life/habitat_placement.h"
 #include "render/gpu_scene.h"
 
@@ -40,16 +41,24 @@ void connect_hooks(SceneRenderer& renderer, Aquarium& aquarium) {
   hooks.draw_habitat = [&renderer, &aquarium](const HabitatPassInputs& in) {
     HabitatFrameHooks frame;
     frame.clock_rect = [&renderer](int scene, float aspect) { return clock_rect_of(renderer.clocks, scene, aspect); };
+    frame.draw_overlay = [&renderer](int habitat_number, int animals, std::array<float, 3> tint, float night) {
+      const OverlayDraw draw{habitat_number, animals, tint, night, &renderer.reef.snapshot};
+      draw_overlay(renderer.overlay, draw, renderer.target_aspect);
+    };
     draw_habitat(renderer.habitat, aquarium.habitat, in, frame);
+  };
+  hooks.draw_overlay = [&renderer](const OverlayDraw& draw) {
+    draw_overlay(renderer.overlay, draw, renderer.target_aspect);
   };
   hooks.place_habitat_specimen = [&aquarium](int index, float angle) {
     pose_specimen(aquarium.habitat, index, angle);
   };
   // The overlay's objects go first at shutdown: glyph sheets, then the clock
-  // pack's faces and images.
+  // pack's faces and images, then the overlay pipelines, shader and sampler.
   hooks.release_overlay = [&renderer]() {
     release_glyph_sheets(renderer.glyph_sheets);
     release_clock_pack(renderer.clocks);
+    release_overlay_renderer(renderer.overlay);
   };
   hooks.release_habitat = [&renderer]() {
     if (renderer.habitat_created) destroy_habitat_renderer(renderer.habitat);
@@ -66,6 +75,7 @@ void load_scene_renderer(SceneRenderer& renderer, Aquarium& aquarium, const std:
   const std::filesystem::path folder = pack_path.parent_path();
   load_clock_pack(folder, renderer.clocks);
   load_glyph_sheets(folder, renderer.glyph_sheets);
+  create_overlay_renderer(renderer.overlay, display);
   create_habitat_renderer(renderer.habitat, folder / "biomes", display);
   renderer.habitat_created = true;
   connect_life(renderer, aquarium);
@@ -77,6 +87,8 @@ void load_scene_renderer(SceneRenderer& renderer, Aquarium& aquarium, const std:
 void render_scene_frame(SceneRenderer& renderer, Aquarium& aquarium, const gpu::Swapchain& targets,
                         bool graded_colour) {
   renderer.reef.natural_colour = !graded_colour;
+  if (targets.width > 0 && targets.height > 0)
+    renderer.target_aspect = static_cast<float>(targets.width) / static_cast<float>(targets.height);
   render_frame(renderer.reef, aquarium, targets);
 }
 

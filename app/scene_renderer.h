@@ -13,6 +13,7 @@
 #include "habitat/habitat_renderer.h"
 #include "life/aquarium.h"
 #include "overlay/language_pack.h"
+#include "overlay/overlay_renderer.h"
 #include "render/frame.h"
 
 namespace tidemere {
@@ -21,6 +22,8 @@ struct SceneRenderer {
   ReefRenderer reef;
   ClockPack clocks;
   std::array<GlyphSheet, language_sheet_count> glyph_sheets{};
+  OverlayRenderer overlay;
+  float target_aspect = 16.0f / 9.0f;  // of the frame being drawn, for the overlay
   HabitatScene habitat;
   bool habitat_created = false;
   bool loaded = false;  // load_scene_renderer ran to its end
@@ -28,7 +31,7 @@ struct SceneRenderer {
 
 // Loads the aquarium asset pack at pack_path and everything beside it, in
 // order: the pack's textures, batches, buffers and layouts; the clock and
-// language packs from the pack's folder; the habitat renderer on the folder
+// language packs from the pack's folder, the overlay renderer; the habitat renderer on the folder
 // "biomes"; then the first scene (life starts with the blend at its target)
 // and last the reef pipelines. The graphics layer must be set up with
 // display. On failure the error propagates and release_scene_renderer

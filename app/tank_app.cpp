@@ -146,6 +146,11 @@ void open_main_window(TankApp& app) {
 }
 
 void start_up(TankApp& app, const std::vector<std::string>& args) {
+  // Held until the main window's own connection exists.
+  struct Hold {
+    XServerHold server = hold_x_server();
+    ~Hold() { release_x_server(server); }
+  } hold;
   app.has_long_options = has_long_options(args);
   app.system_language = system_language();
   if (!app.has_long_options) load_settings(app);

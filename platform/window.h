@@ -61,6 +61,16 @@ struct NativeWindow {
 // True when an X server can be reached through DISPLAY.
 bool display_available();
 
+// One connection kept open while start-up makes and closes its short query
+// connections: an X server whose last client leaves resets itself and drops
+// connections that arrive meanwhile (a bare Xvfb does this), so without a
+// client in between the main window could fail to open. Empty without DISPLAY.
+struct XServerHold {
+  void* display = nullptr;  // Display*
+};
+XServerHold hold_x_server();
+void release_x_server(XServerHold& hold);
+
 // True when an X server is reachable and the id names an existing window.
 bool window_exists(unsigned long window_id);
 

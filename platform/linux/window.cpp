@@ -113,6 +113,13 @@ bool display_available() {
   return true;
 }
 
+XServerHold hold_x_server() { return XServerHold{open_x_display()}; }
+
+void release_x_server(XServerHold& hold) {
+  if (hold.display) XCloseDisplay(static_cast<Display*>(hold.display));
+  hold.display = nullptr;
+}
+
 bool window_client_size(unsigned long window_id, int* width, int* height) {
   Display* display = open_x_display();
   if (!display) return false;

@@ -204,5 +204,19 @@ TEST_F(Program, ScreenSaverBenchmarkMeasuresTheSavedSettings) {
   EXPECT_EQ(read_text(settings), "[aquarium]\ncount=28\nnight=1\nscene=9\n");  // read, never written
 }
 
+// A bare X server resets whenever its last client leaves and drops the
+// connections that arrive meanwhile; start-up makes and closes several query
+// connections before the main window's own, so every run must still open its
+// window. Without a held connection about one run in six failed here.
+TEST_F(Program, WindowOpensOnAServerThatResets) {
+  tidemere::testing::XvfbServer server("1280x720x24", /*resets=*/true);
+  ASSERT_TRUE(server.running());
+  for (int run = 0; run < 24; ++run) {
+    const ProgramResult result =
+        run_program(folder, {"--capture", "still.png", "--width", "320", "--height", "180"}, /*keep_display=*/true);
+    ASSERT_EQ(result.exit_code, 0) << "run " << run << ": " << result.err;
+  }
+}
+
 }  // namespace
 }  // namespace tidemere

@@ -16,12 +16,15 @@ namespace tidemere::testing {
 
 class XvfbServer {
  public:
-  explicit XvfbServer(const char* screen = "1920x1080x24") {
+  // resets: the server resets itself whenever its last client leaves, as a
+  // bare X server does (no window manager or other client holding it).
+  explicit XvfbServer(const char* screen = "1920x1080x24", bool resets = false) {
     int fds[2];
     if (pipe(fds) != 0) return;
     // Everything the child needs is prepared before fork: only async-signal-safe
     // calls may follow it in a process that may already run threads.
     const std::string fd = std::to_string(fds[1]);
+    const char* reset_flag = resets ? nullptr : "-noreset";
     pid_ = fork();
     if (pid_ == 0) {
       // The server must not outlive a test that crashes, nor hold its pipes.
@@ -31,7 +34,7 @@ class XvfbServer {
       dup2(null, 0);
       dup2(null, 1);
       dup2(null, 2);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", reset_flag,
              static_cast<char*>(nullptr));
       _exit(127);
     }
