@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -144,6 +145,20 @@ void* gl_proc_address(const char* name) {
   return reinterpret_cast<void*>(eglGetProcAddress(name));
 }
 
+namespace {
+
+// A failed EGL call is reported by its error code, the way the render-path
+// diagnostic lists each path's failure; other failures keep their reason.
+[[noreturn]] void fail_egl(const char* reason) {
+  const EGLint code = eglGetError();
+  if (code == EGL_SUCCESS) fail(reason);
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(code));
+  fail(text);
+}
+
+}  // namespace
+
 GlContext create_gl_context(const GlContextRequest& request) {
   // Mesa reads this when the display is initialised, so it must be set first.
   if (request.force_software) setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
@@ -157,14 +172,18 @@ GlContext create_gl_context(const GlContextRequest& request) {
 
   GlContext context;
   auto cleanup_and_fail = [&](const char* reason) {
+    const EGLint code = eglGetError();
     release(context);
-    fail(reason);
+    if (code == EGL_SUCCESS) fail(reason);
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(code));
+    fail(text);
   };
 
   EGLDisplay display = windowed ? open_x11_display(request.x_display) : open_surfaceless_display();
-  if (display == EGL_NO_DISPLAY) fail("EGL display");
+  if (display == EGL_NO_DISPLAY) fail_egl("EGL display");
   EGLint major = 0, minor = 0;
-  if (!eglInitialize(display, &major, &minor)) fail("EGL initialize");
+  if (!eglInitialize(display, &major, &minor)) fail_egl("EGL initialize");
   context.egl_display = display;
 
   if (!eglBindAPI(EGL_OPENGL_API)) cleanup_and_fail("EGL OpenGL API");
