@@ -53,11 +53,13 @@ void connect_hooks(SceneRenderer& renderer, Aquarium& aquarium) {
   hooks.place_habitat_specimen = [&aquarium](int index, float angle) {
     pose_specimen(aquarium.habitat, index, angle);
   };
-  // The overlay's objects go first at shutdown: glyph sheets, then the clock
-  // pack's faces and images, then the overlay pipelines, shader and sampler.
+  // The overlay's objects go first at shutdown: the clock faces, the glyph
+  // sheets, the etch and relief images, then the overlay pipelines, shader
+  // and sampler.
   hooks.release_overlay = [&renderer]() {
+    release_clock_faces(renderer.clocks);
     release_glyph_sheets(renderer.glyph_sheets);
-    release_clock_pack(renderer.clocks);
+    release_clock_images(renderer.clocks);
     release_overlay_renderer(renderer.overlay);
   };
   hooks.release_habitat = [&renderer]() {
