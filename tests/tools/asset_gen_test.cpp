@@ -164,6 +164,22 @@ TEST_F(AquariumAssets, EveryFishKindHasBodyEyesAndFins) {
   }
 }
 
+TEST_F(AquariumAssets, EveryVertexIsFinite) {
+  // A single NaN (a power of a slightly negative sine, say) silently drops
+  // triangles on the GPU and poisons the bounds the layouts are built from.
+  for (size_t b = 0; b < content_->batches.size(); ++b) {
+    size_t bad = 0;
+    for (const MeshVertex& v : content_->batches[b].mesh.vertices) {
+      const float values[] = {v.position.x, v.position.y, v.position.z, v.normal.x,  v.normal.y,  v.normal.z,
+                              v.tangent.x,  v.tangent.y,  v.tangent.z,  v.tangent.w, v.uv.x,      v.uv.y,
+                              v.colour.x,   v.colour.y,   v.colour.z,   v.colour.w,  v.motion.x,  v.motion.y,
+                              v.motion.z,   v.motion.w};
+      for (float x : values) bad += !std::isfinite(x);
+    }
+    EXPECT_EQ(bad, 0u) << "batch " << b;
+  }
+}
+
 TEST_F(AquariumAssets, TrianglesFaceTheirNormals) {
   // Blended batches are drawn with back faces culled, so the winding must
   // agree with the normals the shading uses.

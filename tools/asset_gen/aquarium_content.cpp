@@ -81,7 +81,7 @@ AquariumContent build_aquarium_content() {
     eyes.kind = sp.mesh_kind;
     eyes.pigment = eye_pigment_tex;
     eyes.response = eye_response_tex;
-    eyes.material = {0.004f, 0.6f, 0.62f, 1};
+    eyes.material = {0.004f, 0.4f, 0.38f, 1};
     eyes.mesh = std::move(model.eyes);
     ContentBatch fins;
     fins.kind = sp.mesh_kind;

@@ -116,7 +116,13 @@ void median_fin(const FishSpecies& sp, const MedianFin& fin, bool top, FishModel
     const float x = fin.base_front + (fin.base_back - fin.base_front) * s;
     const BodySection sec = body_section(sp, x);
     const float y0 = top ? sec.top * 0.82f : -sec.bottom * 0.82f;
-    const float h = fin_height(fin, s);
+    // Round the fin's corners: the soft rays shorten toward the back of
+    // the base, and toward the front unless the front is the fin's banner.
+    const float back = std::max(0.0f, s - 0.8f) / 0.2f;
+    const float front = std::max(0.0f, 0.12f - s) / 0.12f;
+    const bool banner = fin.height[0] >= tallest;
+    const float h = fin_height(fin, s) * (0.3f + 0.7f * std::sqrt(1.0f - back * back)) *
+                    (banner ? 1.0f : 0.45f + 0.55f * std::sqrt(1.0f - front * front));
     base.push_back({x, y0, 0});
     tip.push_back({x + fin.rake * (h / tallest), (top ? 1.0f : -1.0f) * (std::fabs(y0) / 0.82f + h), 0});
   }

@@ -181,8 +181,10 @@ Paint paint_fin_point(const FishSpecies& sp, FinId id, float s, float t, float x
       if (id == FinId::Pectoral) alpha *= 0.6f;
       break;
   }
-  // Paired fins are mostly clear membrane.
-  if (id == FinId::Pectoral || id == FinId::Pelvic) alpha *= 0.7f;
+  // Paired fins are mostly clear membrane, fading out toward their outer
+  // rays and into the flank at the hinge, so no hard outline shows.
+  if (id == FinId::Pectoral || id == FinId::Pelvic)
+    alpha *= 0.62f * smoothstepf(0.0f, 0.18f, s) * (1.0f - smoothstepf(0.82f, 1.0f, s)) * smoothstepf(0.0f, 0.15f, t);
   // Soft, slightly ragged free edge.
   const float ragged = 0.035f * gradient_noise2(s * 23.0f, static_cast<float>(id) * 5.0f, 808);
   alpha *= 1.0f - smoothstepf(0.9f + ragged, 1.0f + ragged, t + 0.03f);

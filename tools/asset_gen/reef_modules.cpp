@@ -5,6 +5,7 @@
 
 #include "tools/asset_gen/noise.h"
 #include "tools/asset_gen/reef_shapes.h"
+#include "tools/asset_gen/sea_fan_paint.h"
 
 namespace tidemere::asset_gen {
 
@@ -98,6 +99,14 @@ void branch_tree(Mesh& m, Rng& rng, Vec3 base, Vec3 dir, float len, float radius
   add_tube(m, path, radii, depth > 1 ? 8 : 6, 1, 12, [&](MeshVertex& v, float along) {
     swaying(0, phase, seed)(v, along);
     v.motion.z = saturate(0.05f + sway * (0.3f + 0.7f * along) / static_cast<float>(1 + depth));
+    // Growing tips are pale, short of the colour the zooxanthellae give the
+    // older branch; staghorn tips show a violet cast.
+    const float tip = depth == 0 ? smoothstepf(0.5f, 1.0f, along) : 0.0f;
+    const Vec3 older = staghorn ? Vec3{0.78f, 0.76f, 0.7f} : Vec3{0.84f, 0.8f, 0.82f};
+    const Vec3 young = staghorn ? Vec3{0.95f, 0.95f, 1.0f} : Vec3{1.0f, 0.96f, 0.98f};
+    v.colour.x *= lerpf(older.x, young.x, tip);
+    v.colour.y *= lerpf(older.y, young.y, tip);
+    v.colour.z *= lerpf(older.z, young.z, tip);
   });
   if (depth <= 0) return;
   const int children = staghorn ? 2 : 3;
@@ -149,7 +158,7 @@ Mesh sea_fan() {
     const float rr = static_cast<float>(r) / rings;
     for (int k = 0; k <= segs; ++k) {
       const float a = pi * (0.12f + 0.76f * static_cast<float>(k) / segs);
-      const float rim = 0.23f * (1.0f + 0.06f * std::sin(a * 7 + 1.3f));
+      const float rim = fan_rim(a);
       const float rad = rim * rr;
       MeshVertex v;
       v.position = {rad * std::cos(a), 0.012f + rad * std::sin(a) * 1.05f,
@@ -193,18 +202,26 @@ Mesh pillar_coral() {
 Mesh cup_coral() {
   Mesh m;
   Rng rng(1601);
-  for (int i = 0; i < 11; ++i) {
-    const float a = rng.range(0, two_pi), r = rng.range(0, 0.05f);
+  // A clump of sun-coral cups, each flaring at the rim into the open
+  // crown of its polyp.
+  for (int i = 0; i < 16; ++i) {
+    const float a = rng.range(0, two_pi), r = std::sqrt(rng.uniform()) * 0.055f;
     const Vec3 base{r * std::cos(a), 0, r * std::sin(a)};
-    const float h = rng.range(0.02f, 0.05f), rad = rng.range(0.008f, 0.013f);
-    const Vec3 dir{std::cos(a) * r * 6, 1, std::sin(a) * r * 6};
+    const float h = rng.range(0.018f, 0.05f), rad = rng.range(0.007f, 0.012f);
+    const Vec3 dir{std::cos(a) * (0.15f + r * 8), 1, std::sin(a) * (0.15f + r * 8)};
     auto path = bent_path(base, dir, h, 5, {0, 1, 0}, 0.5f);
-    add_tube(m, path, {rad * 0.8f, rad * 0.85f, rad * 0.9f, rad, rad * 1.15f}, 12, 1, 8, [&](MeshVertex& v, float along) {
-      still(1602)(v, along);
-      // The rim of each cup holds its polyp, which pulses.
-      if (along > 0.95f) v.colour.w = 0.35f;
-      v.motion.z = 0.04f * along;
-    });
+    // The crown: a short, wide step over the rim.
+    const Vec3 axis = normalize(path[4] - path[3]);
+    path.push_back(path[4] + axis * (rad * 0.25f));
+    path.push_back(path[4] + axis * (rad * 0.4f));
+    const float len = h + rad * 0.4f;
+    add_tube(m, path, {rad * 0.8f, rad * 0.85f, rad * 0.9f, rad, rad * 1.1f, rad * 1.45f, rad * 1.2f}, 12, 1, 1.0f / len,
+             [&](MeshVertex& v, float along) {
+               still(1602)(v, along);
+               // The polyp crown pulses.
+               if (along > 0.9f) v.colour.w = 0.35f;
+               v.motion.z = 0.04f * along;
+             });
   }
   compute_normals(m, false);
   finish(m);
@@ -227,6 +244,10 @@ Mesh rock() {
   add_blob(m, {0, 0.03f, 0}, {0.15f, 0.1f, 0.12f}, 40, 64, crag(1701, 1.0f), 0.0f, still(1702));
   add_blob(m, {0.1f, 0.02f, 0.04f}, {0.075f, 0.06f, 0.07f}, 20, 32, crag(1703, 0.9f), 0.0f, still(1704));
   add_blob(m, {-0.09f, 0.015f, -0.05f}, {0.08f, 0.055f, 0.065f}, 20, 32, crag(1705, 0.9f), 0.0f, still(1706));
+  // A shoulder and a low spur in front break the dome's outline; both stay
+  // below the crown, where other modules are set on the rock.
+  add_blob(m, {-0.075f, 0.065f, 0.0f}, {0.065f, 0.045f, 0.055f}, 20, 32, crag(1707, 1.0f), 0.0f, still(1708));
+  add_blob(m, {0.03f, 0.005f, 0.085f}, {0.065f, 0.04f, 0.045f}, 16, 28, crag(1709, 0.9f), 0.0f, still(1710));
   finish(m);
   return m;
 }
@@ -234,14 +255,35 @@ Mesh rock() {
 Mesh rubble() {
   Mesh m;
   Rng rng(1801);
-  for (int i = 0; i < 14; ++i) {
-    const float a = rng.range(0, two_pi), r = std::sqrt(rng.uniform()) * 0.13f;
-    const Vec3 c{r * std::cos(a), 0, r * std::sin(a) * 0.8f};
-    const float s = rng.range(0.012f, 0.035f);
+  // Broken branch coral, bleached and lying where it fell, some pieces
+  // still forked, with a few small stones among them.
+  for (int i = 0; i < 11; ++i) {
+    const float a = rng.range(0, two_pi), r = std::sqrt(rng.uniform()) * 0.12f;
+    const float rad = rng.range(0.0045f, 0.0085f);
+    const Vec3 base{r * std::cos(a), rad * 0.8f, r * std::sin(a) * 0.8f};
+    const float heading = rng.range(0, two_pi);
+    const Vec3 dir{std::cos(heading), rng.range(-0.05f, 0.25f), std::sin(heading)};
+    const float len = rng.range(0.03f, 0.065f);
+    auto path = bent_path(base, dir, len, 4, {-std::sin(heading), 0, std::cos(heading)}, rng.range(-6.0f, 6.0f));
     const uint32_t seed = 1802 + static_cast<uint32_t>(i);
+    add_tube(m, path, {rad, rad * 0.95f, rad * 0.88f, rad * 0.8f}, 7, 1, 10, still(seed));
+    if (rng.uniform() < 0.5f) {
+      // A side branch from part way along.
+      const Vec3 from = path[1] + (path[2] - path[1]) * rng.uniform();
+      const float turn = heading + (rng.uniform() < 0.5f ? -0.7f : 0.7f);
+      auto twig = bent_path(from, {std::cos(turn), 0.35f, std::sin(turn)}, len * 0.5f, 3, {0, -1, 0}, 4.0f);
+      add_tube(m, twig, {rad * 0.75f, rad * 0.65f, rad * 0.55f}, 6, 1, 10, still(seed + 50));
+    }
+  }
+  for (int i = 0; i < 5; ++i) {
+    const float a = rng.range(0, two_pi), r = std::sqrt(rng.uniform()) * 0.12f;
+    const Vec3 c{r * std::cos(a), 0, r * std::sin(a) * 0.8f};
+    const float s = rng.range(0.01f, 0.022f);
+    const uint32_t seed = 1830 + static_cast<uint32_t>(i);
     add_blob(m, c + Vec3{0, s * 0.3f, 0}, {s * rng.range(0.9f, 1.5f), s * 0.7f, s}, 10, 14,
              [seed](Vec3 d) { return fbm3(d.x * 2, d.y * 2, d.z * 2, seed, 3) * 0.3f; }, 0.0f, still(seed));
   }
+  compute_normals(m, false);
   finish(m);
   return m;
 }
@@ -268,24 +310,33 @@ Mesh sea_grass() {
 
 Mesh anemone() {
   Mesh m;
-  // Column and oral disc.
-  add_blob(m, {0, 0.02f, 0}, {0.05f, 0.028f, 0.05f}, 12, 28,
-           [](Vec3 d) { return 0.15f * d.y * d.y - 0.05f; }, 0.0f, [](MeshVertex& v, float along) {
-             v.colour = {0.8f, 0.7f, 0.75f, 1};
+  // Column and oral disc: a squat, furrowed column of a duller orange-red
+  // than the tentacles, mostly hidden under them.
+  add_blob(m, {0, 0.018f, 0}, {0.038f, 0.023f, 0.038f}, 12, 40,
+           [](Vec3 d) {
+             const float furrows = 0.09f * std::cos(std::atan2(d.z, d.x) * 16.0f) * (1.0f - d.y * d.y);
+             return 0.15f * d.y * d.y - 0.05f + furrows;
+           },
+           0.0f, [](MeshVertex& v, float along) {
+             v.colour = {0.78f, 0.48f, 0.38f, 1};
              v.motion = {0, along, 0.1f * along, 0.3f};
            });
   Rng rng(2001);
-  // Tentacles in rings over the disc, pulsing toward their tips.
-  for (int i = 0; i < 70; ++i) {
-    const float a = rng.range(0, two_pi), r = 0.012f + std::sqrt(rng.uniform()) * 0.04f;
-    const Vec3 base{r * std::cos(a), 0.043f + 0.004f * (1 - r / 0.052f), r * std::sin(a)};
-    const Vec3 out = normalize({std::cos(a) * r * 16, 1.0f, std::sin(a) * r * 16});
-    const float len = rng.range(0.03f, 0.05f);
-    auto path = bent_path(base, out, len, 6, {std::cos(a), -0.3f, std::sin(a)}, rng.range(2, 6));
-    const float rad = 0.0032f;
+  // Bubble-tip tentacles crowd the disc: each swells into a bulb below its
+  // tip, and the outer ones arch over and droop, pulsing as they sway.
+  for (int i = 0; i < 120; ++i) {
+    const float a = rng.range(0, two_pi), spread = std::sqrt(rng.uniform());
+    const float r = 0.006f + spread * 0.032f;
+    const Vec3 base{r * std::cos(a), 0.041f + 0.003f * (1 - r / 0.038f), r * std::sin(a)};
+    const Vec3 out = normalize({std::cos(a) * (0.2f + spread * 1.2f), 1.0f, std::sin(a) * (0.2f + spread * 1.2f)});
+    const float len = rng.range(0.032f, 0.056f);
+    const float twist = rng.range(-0.6f, 0.6f);
+    const Vec3 droop{std::cos(a + twist), -0.6f, std::sin(a + twist)};
+    auto path = bent_path(base, out, len, 7, normalize(droop), rng.range(4.0f, 8.0f) + 20.0f * spread);
+    const float rad = rng.range(0.0028f, 0.0036f);
     const float phase = rng.uniform();
-    add_tube(m, path, {rad, rad, rad * 0.95f, rad * 0.9f, rad * 0.85f, rad * 0.9f}, 6, 1, 20,
-             [&](MeshVertex& v, float along) {
+    add_tube(m, path, {rad * 0.85f, rad, rad * 1.05f, rad * 1.2f, rad * 1.4f, rad * 1.3f, rad * 0.7f}, 7, 1,
+             0.96f / len, [&](MeshVertex& v, float along) {
                v.colour = {1, 1, 1, 1.0f - 0.75f * along};
                v.motion = {phase, along, 0.55f * along, phase};
              });
@@ -303,14 +354,16 @@ Mesh sponges() {
   for (int i = 0; i < 3; ++i) {
     // Barrel sponge: a wall widening upward, open at the top, its dark
     // throat reaching half way down.
-    auto path = bent_path(spots[i], {rng.range(-0.1f, 0.1f), 1, rng.range(-0.1f, 0.1f)}, heights[i], 8, {1, 0, 0}, 0.3f);
+    auto path = bent_path(spots[i], {rng.range(-0.25f, 0.25f), 1, rng.range(-0.25f, 0.25f)}, heights[i], 8,
+                          {rng.range(-1, 1), 0, rng.range(-1, 1)}, 0.7f);
     const float r0 = 0.018f + 0.006f * static_cast<float>(2 - i);
     std::vector<float> radii;
     for (int p = 0; p < 8; ++p) {
       const float t = static_cast<float>(p) / 7;
       radii.push_back(r0 * (0.85f + 0.45f * t - 0.1f * t * t) * (1 + 0.04f * std::sin(t * 13)));
     }
-    const Vec3 hue = i == 0 ? Vec3{1, 1, 1} : (i == 1 ? Vec3{0.75f, 0.55f, 1.15f} : Vec3{1.1f, 1.05f, 0.55f});
+    // A red-brown barrel with a purple and a yellow tube sponge beside it.
+    const Vec3 hue = i == 0 ? Vec3{1.0f, 0.8f, 0.78f} : (i == 1 ? Vec3{0.78f, 0.5f, 1.1f} : Vec3{1.1f, 1.02f, 0.5f});
     const uint32_t seed = 2102 + static_cast<uint32_t>(i);
     auto tinted = [&](float shade) {
       return [&, shade](MeshVertex& v, float along) {
@@ -318,7 +371,19 @@ Mesh sponges() {
         v.colour = {v.colour.x * hue.x * shade, v.colour.y * hue.y * shade, v.colour.z * hue.z * shade, 1};
       };
     };
-    add_tube(m, path, radii, 18, 3, 9, tinted(1.0f), false);
+    // The outer wall is ribbed: radial ridges run up it and smooth out
+    // toward the rim, where the wall meets the lip.
+    const int ribs = 7 + 2 * i;
+    auto ribbed = [&, r0, ribs](MeshVertex& v, float along) {
+      tinted(1.0f)(v, along);
+      const float ang = v.uv.x / 3.0f * two_pi;
+      const float rib = std::pow(0.5f + 0.5f * std::cos(ang * static_cast<float>(ribs)), 2.0f);
+      v.position = v.position + v.normal * (r0 * 0.26f * rib * (1.0f - smoothstepf(0.8f, 0.98f, along)));
+      v.colour.x *= 0.9f + 0.12f * rib;
+      v.colour.y *= 0.9f + 0.12f * rib;
+      v.colour.z *= 0.9f + 0.12f * rib;
+    };
+    add_tube(m, path, radii, 36, 3, 9, ribbed, false);
     // The throat: a narrower tube from the rim down, facing inward.
     std::vector<Vec3> throat(path.rbegin(), path.rbegin() + 5);
     std::vector<float> inner;
@@ -364,23 +429,33 @@ Mesh kelp() {
     const float phase = rng.uniform();
     std::vector<float> radii(stipe.size(), 0.0035f);
     add_tube(m, stipe, radii, 6, 1, 8, swaying(1.0f, phase, 2202, 1.1f));
-    // Fronds alternate along the stipe.
+    // Blades leave the stipe at irregular intervals on every side, rise a
+    // little and then trail off in the current: long, narrow and tapering,
+    // each from a small gas bladder.
     for (size_t p = 2; p + 1 < stipe.size(); ++p) {
+      if (rng.uniform() < 0.2f) continue;
       const float t = static_cast<float>(p) / static_cast<float>(stipe.size() - 1);
-      const float side = (p % 2) ? 1.0f : -1.0f;
-      const float fa = a + side * 1.4f + rng.range(-0.3f, 0.3f);
-      const Vec3 dir{std::cos(fa) * 0.8f, 0.8f, std::sin(fa) * 0.8f};
-      auto frond = bent_path(stipe[p], dir, rng.range(0.06f, 0.1f), 6, {0, -1, 0}, 3.0f);
+      const float fa = a + rng.range(0, two_pi);
+      const Vec3 out{std::cos(fa), 0, std::sin(fa)};
+      const Vec3 dir = out * 0.9f + Vec3{0, 0.75f, 0};
+      const float len = rng.range(0.09f, 0.15f) * (1.1f - 0.35f * t);
+      auto frond = bent_path(stipe[p] + out * 0.006f, dir, len, 8, normalize(out * 0.6f + Vec3{0, -1, 0}),
+                             rng.range(6.0f, 11.0f));
       std::vector<float> w;
-      for (int q = 0; q < 6; ++q) {
-        const float u = static_cast<float>(q) / 5;
-        w.push_back(0.026f * std::sin(pi * (0.12f + 0.88f * u)) + 0.002f);
+      for (int q = 0; q < 8; ++q) {
+        const float u = static_cast<float>(q) / 7;
+        w.push_back(0.02f * std::pow(std::max(0.0f, std::sin(pi * (0.1f + 0.9f * u))), 0.7f) * (1.0f - 0.45f * u) + 0.0015f);
       }
-      add_ribbon(m, frond, w, {-std::sin(fa), 0.3f, std::cos(fa)}, 0.0f, 1.0f, [&](MeshVertex& v, float along) {
+      add_ribbon(m, frond, w, {-std::sin(fa), 0.2f, std::cos(fa)}, 0.0f, 1.0f, [&](MeshVertex& v, float along) {
         swaying(1.0f, phase, 2203)(v, t);
-        v.motion.z = saturate(std::pow(t, 1.1f) + 0.15f * along);
+        v.motion.z = saturate(std::pow(t, 1.1f) + 0.25f * along);
         v.motion.y = along;
       });
+      add_blob(m, stipe[p] + out * 0.005f, {0.0045f, 0.0045f, 0.0045f}, 5, 8, [](Vec3) { return 0.0f; }, 0.0f,
+               [&](MeshVertex& v, float) {
+                 swaying(1.0f, phase, 2204, 1.1f)(v, t);
+                 v.colour = {0.85f, 0.8f, 0.6f, 1};
+               });
     }
   }
   finish(m);
@@ -391,8 +466,18 @@ Mesh leather_coral() {
   Mesh m;
   add_tube(m, bent_path({0, 0, 0}, {0.1f, 1, 0}, 0.06f, 5, {1, 0, 0}, 0.5f), {0.035f, 0.03f, 0.027f, 0.026f, 0.028f},
            14, 2, 8, swaying(0.1f, 0.7f, 2301));
-  // The cap: a wavy, folded disc on top, polyps pulsing over it.
-  constexpr int rings = 12, segs = 64;
+  // The cap: a fleshy disc whose rim is thrown into irregular folds and
+  // droops a little, its edge rolled; polyps pulse over the top.
+  auto fold = [](float a) {
+    return 0.016f * std::sin(a * 5 + 0.4f) + 0.007f * std::sin(a * 9 + 1.7f) + 0.004f * std::sin(a * 14 + 0.9f);
+  };
+  auto cap_point = [&](float rr, float a, float drop) {
+    const float rad = 0.11f * rr * (1.0f + 0.06f * std::sin(a * 3 + 0.5f));
+    return Vec3{0.006f + rad * std::cos(a),
+                0.062f + 0.024f * rr - 0.02f * rr * rr + std::pow(rr, 1.5f) * fold(a) - drop, rad * std::sin(a)};
+  };
+  constexpr int rings = 12, segs = 72;
+  constexpr float thickness = 0.006f;
   for (int face = 0; face < 2; ++face) {
     const uint32_t first = static_cast<uint32_t>(m.vertices.size());
     const size_t first_index = m.indices.size();
@@ -400,11 +485,8 @@ Mesh leather_coral() {
       const float rr = static_cast<float>(r) / rings;
       for (int k = 0; k <= segs; ++k) {
         const float a = two_pi * static_cast<float>(k) / segs;
-        const float rad = 0.11f * rr;
         MeshVertex v;
-        v.position = {0.006f + rad * std::cos(a), 0.062f + 0.02f * rr - 0.015f * rr * rr + 0.014f * rr * std::sin(a * 6) -
-                                                   (face ? 0.006f : 0.0f),
-                      rad * std::sin(a)};
+        v.position = cap_point(rr, a, face ? thickness : 0.0f);
         v.normal = {0, face ? -1.0f : 1.0f, 0};
         v.uv = {v.position.x * 6, v.position.z * 6};
         swaying(0.35f, 0.7f, 2302)(v, rr);
@@ -415,6 +497,12 @@ Mesh leather_coral() {
     grid_triangles(m, first, rings, segs);
     orient_to_normals(m, first_index);
   }
+  // The rolled edge closes the gap between the two faces.
+  std::vector<Vec3> rim;
+  for (int k = 0; k <= segs; ++k) rim.push_back(cap_point(1.0f, two_pi * static_cast<float>(k) / segs, thickness * 0.5f));
+  add_tube(m, rim, std::vector<float>(rim.size(), thickness * 0.6f), 6, 1, 6, [](MeshVertex& v, float) {
+    swaying(0.35f, 0.7f, 2302)(v, 1.0f);
+  }, false);
   compute_normals(m, false);
   finish(m);
   return m;

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "tools/asset_gen/noise.h"
+#include "tools/asset_gen/sea_fan_paint.h"
 
 namespace tidemere::asset_gen {
 
@@ -52,6 +53,42 @@ Texel stone_texel(float u, float v, Vec3 rock, Vec3 dark, Vec3 crust, uint32_t s
   return t;
 }
 
+// Live rock: bare limestone grown over by crusts of pink and lilac
+// coralline algae with pale growing margins, olive turf in the hollows,
+// and small bright polyps and sponges dotted over it. The texture wraps
+// once around a boulder and once from pole to pole, so u runs at twice
+// the frequency of v to keep the features round.
+Texel live_rock_texel(float u, float v, uint32_t seed) {
+  const float n = fbm2(u * 16, v * 8, seed, 6, 16, 8);
+  const float turf = fbm2(u * 10, v * 5, seed + 1, 4, 10, 5);
+  const float crust = fbm2(u * 22, v * 11, seed + 2, 4, 22, 11);
+  const float hue = fbm2(u * 6, v * 3, seed + 3, 3, 6, 3);
+  Texel t;
+  t.colour = mix(hex_colour(0x62504a), hex_colour(0xb89c84), saturate(0.55f + n));
+  const float turf_cover = smoothstepf(0.02f, 0.3f, turf) * 0.55f;
+  t.colour = mix(t.colour, hex_colour(0x7c5f42) * (0.85f + 0.3f * saturate(0.5f + n)), turf_cover);
+  const float cover = smoothstepf(0.13f, 0.19f, crust);
+  const Vec3 coralline = mix(hex_colour(0xae7a8e), hex_colour(0x8f7ca4), smoothstepf(-0.2f, 0.3f, hue));
+  t.colour = mix(t.colour, coralline * (0.9f + 0.2f * saturate(0.5f + n)), cover * 0.7f);
+  const float margin = smoothstepf(0.12f, 0.15f, crust) * (1.0f - smoothstepf(0.17f, 0.22f, crust));
+  t.colour = mix(t.colour, hex_colour(0xd2b4bc), margin * 0.35f);
+  // Encrusting polyps: rare bright specks in a handful of colours.
+  const CellularSample dots = cellular2(u * 64, v * 32, seed + 4, 64, 32, 0.8f);
+  const float pick = cell_random(static_cast<int>(dots.id & 0xffff), static_cast<int>(dots.id >> 16), 1, seed);
+  const float dot = (1.0f - smoothstepf(0.16f, 0.3f, dots.f1)) * (pick > 0.93f ? 1.0f : 0.0f);
+  static const Vec3 dot_colours[4] = {hex_colour(0x79b26a), hex_colour(0xde8d3c), hex_colour(0x8a56a6),
+                                      hex_colour(0xd8c860)};
+  t.colour = mix(t.colour, dot_colours[static_cast<int>(pick * 1000) % 4], dot * 0.6f);
+  const CellularSample pits = cellular2(u * 48, v * 24, seed + 5, 48, 24);
+  const float pit = (1.0f - smoothstepf(0.05f, 0.24f, pits.f1)) *
+                    (cell_random(static_cast<int>(pits.id & 0xfff), 0, 0, seed) > 0.55f ? 1.0f : 0.0f) * (1 - cover);
+  t.colour = t.colour * (1.0f - 0.3f * pit);
+  t.cavity = (1.0f - 0.55f * pit) * (1.0f - 0.2f * turf_cover);
+  t.gloss = 0.1f + 0.1f * cover;
+  t.fluorescence = 0.25f * dot;
+  return t;
+}
+
 }  // namespace
 
 ReefSkin paint_reef_module(uint32_t kind) {
@@ -69,14 +106,17 @@ ReefSkin paint_reef_module(uint32_t kind) {
         t.gloss = 0.25f;
         return t;
       });
-    case 11:  // table coral: fine corallites on a blue-green plate
+    case 11:  // table coral: a dense crust of fine corallites on a grey-green plate
       return paint(256, [](float u, float v) {
         Texel t;
-        const float p = polyps(u, v, 14, 1101);
-        t.colour = mix(hex_colour(0x86a796), hex_colour(0xd6e3c6), p * 0.8f);
-        t.colour = t.colour * (0.9f + 0.1f * fbm2(u * 4, v * 4, 1102, 3, 4, 4));
-        t.cavity = 1.0f - 0.3f * (1 - p);
-        t.fluorescence = 0.3f * p;
+        const float p = polyps(u, v, 36, 1101, 0.4f);
+        const float q = polyps(u + 0.37f, v + 0.61f, 23, 1103, 0.3f);
+        const float tone = 0.5f + 0.5f * fbm2(u * 4, v * 4, 1102, 3, 4, 4);
+        t.colour = mix(hex_colour(0x7c8a6a), hex_colour(0x9aa37c), tone);
+        t.colour = mix(t.colour, hex_colour(0xc9cfa8), std::max(p, q) * 0.45f);
+        t.colour = t.colour * (0.92f + 0.08f * fbm2(u * 32, v * 32, 1104, 2, 32, 32));
+        t.cavity = 1.0f - 0.3f * (1 - std::max(p, q));
+        t.fluorescence = 0.2f * p;
         return t;
       });
     case 12:  // branching coral: pink with pale radial corallites
@@ -93,61 +133,51 @@ ReefSkin paint_reef_module(uint32_t kind) {
     case 13:  // staghorn: cream-tan with pale tips and corallite bumps
       return paint(256, [](float u, float v) {
         Texel t;
-        const float p = polyps(u, v * 0.5f, 7, 1301, 0.35f);
-        t.colour = mix(hex_colour(0xb69268), hex_colour(0xeedcb8), p * 0.8f);
-        t.colour = mix(t.colour, hex_colour(0x8fc1d8), 0.12f);
+        const float p = polyps(u, v * 0.5f, 14, 1301, 0.3f);
+        t.colour = mix(hex_colour(0xb08050), hex_colour(0xe6cfa4), p * 0.5f);
         t.cavity = 0.75f + 0.25f * p;
         t.fluorescence = 0.2f;
         return t;
       });
-    case 14:  // sea fan: a purple lattice of veins, open between them
-      return paint(512, [](float u, float v) {
-        Texel t;
-        const CellularSample c = cellular2(u * 52, v * 52, 1401, 52, 52, 0.9f);
-        const CellularSample d = cellular2(u * 12, v * 12, 1402, 12, 12, 0.9f);
-        const float vein = std::max(1.0f - smoothstepf(0.09f, 0.16f, c.f2 - c.f1),
-                                    1.0f - smoothstepf(0.07f, 0.13f, d.f2 - d.f1));
-        t.colour = mix(hex_colour(0x7a2f8a), hex_colour(0xb45fae), 0.5f + 0.5f * fbm2(u * 5, v * 5, 1403, 3, 5, 5));
-        t.alpha = vein;
-        t.translucency = 0.5f;
-        t.fluorescence = 0.2f;
-        return t;
-      });
+    case 14:  // sea fan: a branching purple lattice, open between the veins
+      return paint_sea_fan(512);
     case 15:  // pillar coral: cream columns furred with polyps
       return paint(256, [](float u, float v) {
         Texel t;
         const float p = polyps(u * 2, v * 0.5f, 12, 1501, 0.45f);
         const float fur = 0.5f + 0.5f * fbm2(u * 32, v * 16, 1502, 2, 32, 16);
-        t.colour = mix(hex_colour(0xa28f5e), hex_colour(0xe4d7a8), p * 0.6f + fur * 0.3f);
+        t.colour = mix(hex_colour(0xa9855a), hex_colour(0xe0c594), p * 0.6f + fur * 0.3f);
         t.translucency = 0.35f * p;
         t.cavity = 0.7f + 0.3f * fur;
         return t;
       });
-    case 16:  // cup coral: orange cups, yellow polyp crowns at the rims
+    case 16:  // cup coral: ribbed orange cups, yellow polyp crowns at the rims (v runs base to rim)
       return paint(256, [](float u, float v) {
         Texel t;
         const float ridges = 0.5f + 0.5f * std::sin(u * two_pi * 12);
-        t.colour = mix(hex_colour(0xd9641c), hex_colour(0xf2a43a), ridges * 0.6f);
-        const float crown = smoothstepf(0.6f, 0.85f, std::fmod(v * 2.0f, 1.0f));
-        t.colour = mix(t.colour, hex_colour(0xffd75a), crown * polyps(u, v, 8, 1601, 0.45f));
-        t.fluorescence = 0.6f * crown;
+        t.colour = mix(hex_colour(0xc85a1a), hex_colour(0xee9a36), ridges * 0.5f + 0.3f * v);
+        const float crown = smoothstepf(0.8f, 0.9f, v);
+        const float tentacles = 0.5f + 0.5f * std::sin(u * two_pi * 18);
+        t.colour = mix(t.colour, mix(hex_colour(0xf7c13c), hex_colour(0xffe27a), tentacles), crown);
+        t.fluorescence = 0.45f * crown;
         t.cavity = 0.75f + 0.25f * ridges;
         t.gloss = 0.35f;
+        t.translucency = 0.4f * crown;
         return t;
       });
     case 17:  // rock (also its stone map)
       return paint(512, [](float u, float v) {
-        return stone_texel(u, v, hex_colour(0x8b8272), hex_colour(0x4b463e), hex_colour(0xae6f88), 1701);
+        return live_rock_texel(u, v, 1701);
       });
     case 18:  // rubble: bleached fragments with coralline crust
       return paint(256, [](float u, float v) {
-        return stone_texel(u, v, hex_colour(0xcfc3aa), hex_colour(0x8c8270), hex_colour(0xc48196), 1801);
+        return stone_texel(u, v, hex_colour(0xf8d4ae), hex_colour(0xc49c7c), hex_colour(0xd98f98), 1801);
       });
     case 19:  // sea grass blades: green, paler toward the tips, with specks
       return paint(256, [](float u, float v) {
         Texel t;
         const float edge = std::fabs(std::fmod(u * 4.0f, 1.0f) / 0.88f - 0.5f) * 2.0f;
-        t.colour = mix(hex_colour(0x3f7a32), hex_colour(0x9aa84a), smoothstepf(0.55f, 1.0f, v));
+        t.colour = mix(hex_colour(0x4a7630), hex_colour(0xa8a04a), smoothstepf(0.45f, 1.0f, v));
         t.colour = t.colour * (0.85f + 0.15f * (1 - edge));
         const float speck = polyps(u, v, 24, 1901, 0.18f) * smoothstepf(0.4f, 0.9f, v);
         t.colour = mix(t.colour, hex_colour(0xd9d2b0), speck * 0.6f);
@@ -155,26 +185,33 @@ ReefSkin paint_reef_module(uint32_t kind) {
         t.gloss = 0.3f;
         return t;
       });
-    case 20:  // anemone: magenta tentacles with pale tips; the column shares it
+    case 20:  // anemone: rose tentacles with a pale ring round each bulb; the column shares it
       return paint(256, [](float u, float v) {
         Texel t;
-        const float tip = smoothstepf(0.55f, 0.95f, std::fmod(v * 1.0f, 1.0f));
+        const float along = saturate(v);
         const float stripes = 0.5f + 0.5f * std::sin(u * two_pi * 3);
-        t.colour = mix(hex_colour(0xc24f8a), hex_colour(0xf6d6e4), tip);
-        t.colour = mix(t.colour, hex_colour(0x9a3a76), 0.2f * stripes * (1 - tip));
-        t.fluorescence = 0.8f * tip;
-        t.translucency = 0.5f;
+        t.colour = mix(hex_colour(0x8e4a5e), hex_colour(0xd0587e), smoothstepf(0.05f, 0.5f, along));
+        t.colour = mix(t.colour, hex_colour(0x7d8a52), 0.35f * (1.0f - smoothstepf(0.0f, 0.25f, along)));
+        const float ring = smoothstepf(0.58f, 0.7f, along) * (1.0f - smoothstepf(0.78f, 0.9f, along));
+        t.colour = mix(t.colour, hex_colour(0xf0c2d2), ring * 0.75f);
+        t.colour = mix(t.colour, hex_colour(0x6e3554), 0.18f * stripes * (1.0f - ring));
+        t.fluorescence = 0.15f + 0.35f * ring;
+        t.translucency = 0.55f;
         t.gloss = 0.5f;
         return t;
       });
-    case 21:  // sponges: orange-red, pitted with pores
+    case 21:  // sponges: a sandy ochre (tinted per sponge), pitted with round pores
       return paint(256, [](float u, float v) {
         Texel t;
-        const CellularSample c = cellular2(u * 18, v * 6, 2101, 18, 6, 0.7f);
-        const float pore = 1.0f - smoothstepf(0.12f, 0.28f, c.f1);
-        t.colour = mix(hex_colour(0xd0622c), hex_colour(0xe48a3c), 0.5f + 0.5f * fbm2(u * 6, v * 3, 2102, 3, 6, 3));
-        t.colour = t.colour * (1.0f - 0.55f * pore);
-        t.cavity = 1.0f - 0.7f * pore;
+        // u wraps a third of the way round a sponge, v runs up it about
+        // twice as far: the pore cells keep that ratio to stay round.
+        const CellularSample c = cellular2(u * 18, v * 36, 2101, 18, 36, 0.8f);
+        const float pore = 1.0f - smoothstepf(0.1f, 0.24f, c.f1);
+        const float size = cell_random(static_cast<int>(c.id & 0xffff), static_cast<int>(c.id >> 16), 0, 2103);
+        const float open = pore * (size > 0.35f ? 1.0f : 0.4f);
+        t.colour = mix(hex_colour(0xc98f5c), hex_colour(0xdcaa6e), 0.5f + 0.5f * fbm2(u * 6, v * 12, 2102, 3, 6, 12));
+        t.colour = t.colour * (1.0f - 0.5f * open);
+        t.cavity = 1.0f - 0.65f * open;
         t.gloss = 0.08f;
         return t;
       });
@@ -189,15 +226,16 @@ ReefSkin paint_reef_module(uint32_t kind) {
         t.gloss = 0.4f;
         return t;
       });
-    case 23:  // leather coral: tissue dotted with polyps (also the tissue map)
+    case 23:  // leather coral: tan tissue furred with fine polyps (also the tissue map)
       return paint(256, [](float u, float v) {
         Texel t;
-        const float p = polyps(u, v, 20, 2301, 0.3f);
+        const float p = polyps(u, v, 40, 2301, 0.34f);
         const float base = 0.5f + 0.5f * fbm2(u * 4, v * 4, 2302, 4, 4, 4);
-        t.colour = mix(hex_colour(0xb7b482), hex_colour(0xd8d3a6), base);
-        t.colour = mix(t.colour, hex_colour(0xf4f0d6), p * 0.7f);
+        const float fuzz = 0.5f + 0.5f * fbm2(u * 64, v * 64, 2303, 2, 64, 64);
+        t.colour = mix(hex_colour(0xbb8a52), hex_colour(0xd9ab6c), base);
+        t.colour = mix(t.colour, hex_colour(0xf0d8a8), p * 0.45f) * (0.92f + 0.1f * fuzz);
         t.translucency = 0.4f + 0.3f * p;
-        t.fluorescence = 0.25f * p;
+        t.fluorescence = 0.2f * p;
         t.cavity = 0.8f + 0.2f * base;
         return t;
       });
