@@ -57,9 +57,19 @@ vec3 decode(vec3 c) {
   return c * c * (0.7 + 0.3 * c);
 }
 
+// c^(1/2.2) for c in 0..4 (larger values are clamped; the highlight
+// shoulder has already saturated there) within 0.0009, from square roots: a
+// pow is an exp/log pair per channel, the costliest maths a software
+// rasteriser runs per pixel.
+vec3 display_encode(vec3 c) {
+  c = clamp(c, 0.0, 4.0);
+  vec3 r2 = sqrt(c);
+  vec3 r4 = sqrt(r2);
+  return 0.050289449 * r4 + 1.1651123 * r2 - 0.32420556 * r2 * r4 + 0.13397962 * c - 0.025182454 * c * r4;
+}
+
 vec3 grade(vec3 c, vec4 g) {
-  c = max(c * g.z, vec3(0.0));
-  c = pow(c, vec3(1.0 / 2.2));
+  c = display_encode(max(c * g.z, vec3(0.0)));
   float l = dot(c, vec3(0.2126, 0.7152, 0.0722));
   c = vec3(l) + g.y * (c - vec3(l));
   c = max(vec3(0.45) + (c - vec3(0.45)) * g.x, vec3(0.0));
@@ -119,26 +129,30 @@ void main() {
   float ndv = dot(N, V);
   float distance = length(in_world - eye);
 
-  // Material character by shading mode.
+  // Material character by shading mode. A software rasteriser runs every
+  // branch for every pixel, so each texture is fetched once with the
+  // coordinates the mode asks for: the stone map serves both the rock grain
+  // and the batches that bring their own stone.
+  vec2 broad_uv = in_rest_world.xz * 1.3 + in_rest_world.y * 0.7;
+  float broad = texture(detail_focus_map, broad_uv).r;
+  bool rock = mode_is(mode, 2.0) || mode_is(mode, 5.0) || mode_is(mode, 0.0);
+  vec3 grain_p = in_rest_world * 5.5;
+  vec2 side = abs(N.x) > abs(N.z) ? grain_p.zy : grain_p.xy;
+  vec2 stone_uv = rock ? (abs(N.y) > 0.7 ? grain_p.xz : side) : in_uv * 2.7 + 0.13;
+  vec3 stone = decode(texture(stone_map, stone_uv).rgb);
   if (!fish) {
     // Large-scale variation of the noise through the mirrored sampler, so
     // neighbouring modules never repeat the same blotches.
-    vec2 broad_uv = in_rest_world.xz * 1.3 + in_rest_world.y * 0.7;
-    float broad = texture(detail_focus_map, broad_uv).r;
     albedo *= 0.82 + 0.36 * broad;
     if (mode_is(mode, 1.0) || mode_is(mode, 7.0)) {
       vec3 tissue = decode(texture(tissue_map, in_uv * 3.0 + in_motion.w).rgb);
       albedo = mix(albedo, albedo * tissue * 1.7, 0.3);
-    } else if (mode_is(mode, 2.0) || mode_is(mode, 5.0) || mode_is(mode, 0.0)) {
+    } else if (rock) {
       // Rock grain projected from the side or from above, whichever the
       // surface faces more.
-      vec3 p = in_rest_world * 5.5;
-      vec2 side = abs(N.x) > abs(N.z) ? p.zy : p.xy;
-      vec3 stone = decode(texture(stone_map, abs(N.y) > 0.7 ? p.xz : side).rgb);
       albedo = mix(albedo, albedo * stone * 2.2, mode_is(mode, 0.0) ? 0.25 : 0.5);
     } else if (mode_is(mode, 6.0) || mode_is(mode, 8.0)) {
-      vec3 own = decode(texture(stone_map, in_uv * 2.7 + 0.13).rgb);
-      albedo *= 0.8 + 0.6 * clamp(dot(own, vec3(0.2126, 0.7152, 0.0722)), 0.0, 1.0);
+      albedo *= 0.8 + 0.6 * clamp(dot(stone, vec3(0.2126, 0.7152, 0.0722)), 0.0, 1.0);
     }
   }
 
@@ -219,7 +233,17 @@ void main() {
     float light_level = mix(1.0, 0.22, n);
     colour += film * response.b * (0.08 + 0.32 * grazing) * (0.35 + 0.65 * lit) * light_level * mix(vec3(1.0), vec3(0.4, 0.5, 0.8), n);
     colour += water_tint(in_world.y, n) * grazing * grazing * grazing * 0.9;
-    if (membrane < 0.0) colour += sun * pow(ndh, 240.0) * 1.6 * vec3(0.92, 0.97, 1.0) * lit;
+    if (membrane < 0.0) {
+      // ndh^240 by squaring, far cheaper than a pow.
+      float h2 = ndh * ndh;
+      float h4 = h2 * h2;
+      float h8 = h4 * h4;
+      float h16 = h8 * h8;
+      float h32 = h16 * h16;
+      float h64 = h32 * h32;
+      float h240 = h64 * h64 * h64 * h32 * h16;
+      colour += sun * h240 * 1.6 * vec3(0.92, 0.97, 1.0) * lit;
+    }
   }
 
   float fog = smooth01(clamp((distance - 1.6) / 2.15, 0.0, 1.0));

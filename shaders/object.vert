@@ -77,15 +77,18 @@ void main() {
     float sway = in_motion.z * in_motion.z;
     float phase = clock;
     float own = 6.2831853 * in_motion.w;
-    vec2 d;
-    if (abs(_29_object_info.y - 2.0) < 0.5) {
-      // Long blades: a travelling wave rolling up the blade.
-      d = vec2(0.0105 * sin(0.52 * phase + own + 7.0 * in_position.y) + 0.004 * sin(1.31 * phase + 1.7 * own),
-               0.0078 * cos(0.45 * phase + 1.3 * own + 5.0 * in_position.y) + 0.003 * sin(1.13 * phase + own));
-    } else {
-      d = vec2(0.0042 * sin(0.83 * phase + own) + 0.0017 * sin(1.97 * phase + 1.3 * own),
-               0.0035 * sin(0.71 * phase + 0.6 + own) + 0.0014 * sin(2.3 * phase + 0.7 * own));
-    }
+    // Long blades roll a travelling wave up the blade; everything else sways
+    // gently. Both are two pairs of sines, so the pair is chosen first and
+    // the sines run once: a software rasteriser pays for every branch of a
+    // vertex stage on every vertex.
+    bool blade = abs(_29_object_info.y - 2.0) < 0.5;
+    vec4 amplitude = blade ? vec4(0.0105, 0.004, 0.0078, 0.003) : vec4(0.0042, 0.0017, 0.0035, 0.0014);
+    vec4 angle = blade ? vec4(0.52 * phase + own + 7.0 * in_position.y, 1.31 * phase + 1.7 * own,
+                              0.45 * phase + 1.3 * own + 5.0 * in_position.y + 1.5707963, 1.13 * phase + own)
+                       : vec4(0.83 * phase + own, 1.97 * phase + 1.3 * own, 0.71 * phase + 0.6 + own,
+                              2.3 * phase + 0.7 * own);
+    vec4 wave = amplitude * sin(angle);
+    vec2 d = vec2(wave.x + wave.y, wave.z + wave.w);
     // Fish swimming through soft growth push it aside; the push breathes a
     // little with the clock so the plants settle back softly.
     d += _29_object_info.zw * in_motion.z * (0.75 + 0.25 * sin(2.1 * phase + own));

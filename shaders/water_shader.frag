@@ -52,7 +52,14 @@ const float surface_height = 0.62;
 
 float smooth01(float x) { return x * x * (3.0 - 2.0 * x); }
 
-vec3 decode_exact(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+// c^2.2 for texels (0..1) within 3e-6, from square roots instead of a pow.
+vec3 decode_exact(vec3 c) {
+  c = clamp(c, 0.0, 1.0);
+  vec3 c2 = c * c;
+  vec3 r2 = sqrt(c);
+  vec3 r4 = sqrt(r2);
+  return c2 * (0.083034573 + 1.0609641 * r4 - 0.15762403 * r2 + 0.013627708 * c);
+}
 
 // c^2.2 within about 2%, without the exp/log pair of a pow.
 vec3 decode(vec3 c) {
@@ -60,9 +67,19 @@ vec3 decode(vec3 c) {
   return c * c * (0.7 + 0.3 * c);
 }
 
+// c^(1/2.2) for c in 0..4 (larger values are clamped; the highlight
+// shoulder has already saturated there) within 0.0009, from square roots: a
+// pow is an exp/log pair per channel, the costliest maths a software
+// rasteriser runs per pixel.
+vec3 display_encode(vec3 c) {
+  c = clamp(c, 0.0, 4.0);
+  vec3 r2 = sqrt(c);
+  vec3 r4 = sqrt(r2);
+  return 0.050289449 * r4 + 1.1651123 * r2 - 0.32420556 * r2 * r4 + 0.13397962 * c - 0.025182454 * c * r4;
+}
+
 vec3 grade(vec3 c, vec4 g) {
-  c = max(c * g.z, vec3(0.0));
-  c = pow(c, vec3(1.0 / 2.2));
+  c = display_encode(max(c * g.z, vec3(0.0)));
   float l = dot(c, vec3(0.2126, 0.7152, 0.0722));
   c = vec3(l) + g.y * (c - vec3(l));
   c = max(vec3(0.45) + (c - vec3(0.45)) * g.x, vec3(0.0));
@@ -137,7 +154,12 @@ vec3 water_surface(vec3 eye, vec3 d, vec3 column, float t, vec3 L, float n) {
     vec3 glint = decode(texture(night_ripples, p.xz * 1.1 + vec2(0.006, -0.004) * t).rgb);
     vec3 refracted = refract(-L, vec3(0.0, 1.0, 0.0), 1.0 / 1.333);
     float facing = max(dot(d, -refracted), 0.0);
-    float glow = pow(facing, 48.0) * 0.5 + pow(facing, 8.0) * 0.08;
+    // Whole powers by squaring: the exp/log pair of pow is costly here.
+    float f2 = facing * facing;
+    float f4 = f2 * f2;
+    float f8 = f4 * f4;
+    float f16 = f8 * f8;
+    float glow = f16 * f16 * f16 * 0.5 + f8 * 0.08;
     vec3 moon = vec3(0.55, 0.68, 0.9);
     vec3 night = column + (glint * 0.3 * (0.4 + 2.5 * glow) * fade + glow) * moon * 0.3;
     colour = mix(day, night, n);
@@ -258,11 +280,14 @@ void main() {
   vec3 d = normalize(_609_forward_dir.xyz +
                      _609_up_fov.w * (_609_right_aspect.xyz * ndc.x * aspect + _609_up_fov.xyz * ndc.y));
 
+  // Each branch only picks its colour and grade: grading is the costliest
+  // maths of the stage, so it runs once per pixel, after the branches.
   vec3 column = water_column(u, eye, d, t, L, n);
-  vec3 colour;
+  vec3 colour = column;
+  vec4 grading = _609_water_grade;
   float depth = 1.0;
   if (d.y > 0.001) {
-    colour = grade(water_surface(eye, d, column, t, L, n), _609_water_grade);
+    colour = water_surface(eye, d, column, t, L, n);
   } else if (d.y < -0.001) {
     float s = -eye.y / d.y;
     vec3 p = eye + d * s;
@@ -276,10 +301,9 @@ void main() {
     }
     vec3 bed = sand(u, p, s, t, L, n);
     float fog = smooth01(clamp((s - 1.6) / 2.15, 0.0, 1.0));
-    colour = grade(mix(bed, column, fog), mix(_609_sand_grade, _609_water_grade, fog));
-  } else {
-    colour = grade(column, _609_water_grade);
+    colour = mix(bed, column, fog);
+    grading = mix(_609_sand_grade, _609_water_grade, fog);
   }
-  out_colour = vec4(colour, 1.0);
+  out_colour = vec4(grade(colour, grading), 1.0);
   gl_FragDepth = depth;
 }

@@ -1,0 +1,170 @@
+// Frame cost of the reef scene on the surfaceless OpenGL device: an empty
+// frame (clear and read back) against a full reef frame with 28 fish, at the
+// software path's 960 x 540 targets and at 1280 x 720, so the scene's cost is
+// known as a ratio of the fixed cost of a frame. Every frame is read back, so
+// the time includes the rasteriser finishing it, as a capture or present
+// would. Run with LP_NUM_THREADS=2 to see a two-core machine.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "gpu/gpu.h"
+#include "life/aquarium.h"
+#include "platform/gl_context.h"
+#include "render/frame.h"
+
+namespace tidemere {
+namespace {
+
+constexpr int bench_fish = 28;
+constexpr int bench_scene = 1;
+constexpr int day_lighting = 3;
+constexpr double frame_step = 1.0 / 15.0;
+
+// One context, pack and aquarium for the whole program: loading the pack
+// takes seconds and is not what is measured.
+struct BenchWorld {
+  GlContext context;
+  ReefRenderer renderer;
+  Aquarium aquarium = make_aquarium(4711);
+};
+
+BenchWorld& world() {
+  static std::unique_ptr<BenchWorld> w = [] {
+    unsetenv("DISPLAY");
+    auto made = std::make_unique<BenchWorld>();
+    made->context = create_gl_context(GlContextRequest{});
+    gpu::Desc desc;
+    gpu::setup(desc);
+    const std::filesystem::path pack = std::filesystem::path(TIDEMERE_BIN_DIR) / "assets/aquarium/aquarium.tdp";
+    load_pack_objects(pack, made->renderer.scene.pack);
+    Aquarium& a = made->aquarium;
+    a.host.layouts = std::span<const ReefLayout>(made->renderer.scene.pack.layouts);
+    a.host.clock_rect = [](int, float) { return ClockRect{}; };
+    a.host.local_hour = [] { return 12; };
+    start_life(a);
+    set_lighting(a, day_lighting);
+    set_count(a, bench_fish);
+    load_scene(a, bench_scene);
+    create_scene_pipelines(made->renderer.scene, gpu::Environment{}, made->context.software);
+    // Let the school spread out and the day light settle.
+    for (int i = 0; i < 20 * 15; ++i) simulation_step(a, frame_step, false);
+    return made;
+  }();
+  return *w;
+}
+
+// Single-sampled BGRA8 colour and depth targets of one size, the software
+// path's frame targets.
+struct Targets {
+  gpu::Image colour, depth;
+  gpu::View colour_view, depth_view;
+  gpu::Swapchain swapchain;
+  std::vector<uint8_t> pixels;
+};
+
+Targets make_targets(int width, int height) {
+  Targets t;
+  auto image = [&](gpu::PixelFormat format, const char* label) {
+    gpu::ImageDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.format = format;
+    desc.render_target = true;
+    desc.label = label;
+    return gpu::make_image(desc);
+  };
+  t.colour = image(gpu::PixelFormat::BGRA8, "bench colour");
+  t.depth = image(gpu::PixelFormat::DepthStencil, "bench depth");
+  t.colour_view = gpu::make_view({gpu::ViewKind::ColorAttachment, t.colour, 0, 0, "bench colour"});
+  t.depth_view = gpu::make_view({gpu::ViewKind::DepthStencilAttachment, t.depth, 0, 0, "bench depth"});
+  t.swapchain.width = width;
+  t.swapchain.height = height;
+  t.swapchain.sample_count = 1;
+  t.swapchain.color_format = gpu::PixelFormat::BGRA8;
+  t.swapchain.depth_format = gpu::PixelFormat::DepthStencil;
+  t.swapchain.color_view = t.colour_view;
+  t.swapchain.depth_stencil_view = t.depth_view;
+  t.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  return t;
+}
+
+void destroy_targets(Targets& t) {
+  gpu::destroy_view(t.colour_view);
+  gpu::destroy_view(t.depth_view);
+  gpu::destroy_image(t.colour);
+  gpu::destroy_image(t.depth);
+}
+
+void read_back(benchmark::State& state, Targets& t) {
+  if (!gpu::read_image(t.colour, t.pixels.data(), t.pixels.size())) state.SkipWithError("read back failed");
+  benchmark::DoNotOptimize(t.pixels.data());
+}
+
+// Triangles the main pass submits for the reef geometry: floor mosaic,
+// the layout's modules and every fish's batches.
+double reef_triangles(const BenchWorld& w) {
+  const GpuScene& s = w.renderer.scene;
+  const std::vector<DrawBatch>& batches = pack_batches(s);
+  uint64_t indices = 0;
+  for (const DrawBatch& b : batches) {
+    if (b.kind == 3) indices += static_cast<uint64_t>(b.index_count) * floor_tile_models(pack_version(s)).size();
+  }
+  for (const ReefModule& m : pack_layouts(s)[bench_scene].modules) indices += batches[m.batch].index_count;
+  for (const Fish& f : w.aquarium.school.fish) {
+    for (const DrawBatch& b : batches) {
+      if (fish_uses_batch(f, b)) indices += b.index_count;
+    }
+  }
+  return static_cast<double>(indices / 3);
+}
+
+void report_rate(benchmark::State& state) {
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void bm_empty_frame(benchmark::State& state) {
+  world();
+  Targets t = make_targets(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    gpu::Pass pass;
+    pass.swapchain = t.swapchain;
+    pass.action.colors[0].clear_value = {0.0f, 0.16f, 0.4f, 1.0f};
+    gpu::begin_pass(pass);
+    gpu::end_pass();
+    gpu::commit();
+    read_back(state, t);
+  }
+  report_rate(state);
+  destroy_targets(t);
+}
+
+void bm_reef_frame(benchmark::State& state) {
+  BenchWorld& w = world();
+  Targets t = make_targets(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  // The first frame builds the pipeline variants for this target; it is
+  // start-up, not frame cost.
+  render_frame(w.renderer, w.aquarium, t.swapchain);
+  read_back(state, t);
+  for (auto _ : state) {
+    simulation_step(w.aquarium, frame_step, false);
+    render_frame(w.renderer, w.aquarium, t.swapchain);
+    read_back(state, t);
+  }
+  state.counters["fish"] = static_cast<double>(w.aquarium.school.fish.size());
+  state.counters["triangles"] = reef_triangles(w);
+  report_rate(state);
+  destroy_targets(t);
+}
+
+BENCHMARK(bm_empty_frame)->Args({960, 540})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(bm_reef_frame)->Args({960, 540})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace tidemere
+
+BENCHMARK_MAIN();
