@@ -2,6 +2,7 @@
 
 #include "habitat/habitat_blocks.h"
 #include "platform/error.h"
+#include "render/pipelines.h"
 #include "shaders/biome_cast_shader.h"
 #include "shaders/biome_material_shader.h"
 #include "shaders/biome_plume_shader.h"
@@ -49,21 +50,6 @@ gpu::Shader make_particle_shader(const char* vertex, const char* fragment, size_
   desc.uniform_blocks[1] = {ShaderStage::Fragment, 0, block_size, block};
   desc.label = label;
   return gpu::make_shader(desc);
-}
-
-gpu::BlendState alpha_blending() {
-  return {true, gpu::BlendFactor::SrcAlpha, gpu::BlendFactor::OneMinusSrcAlpha, gpu::BlendFactor::One,
-          gpu::BlendFactor::OneMinusSrcAlpha};
-}
-
-gpu::PipelineDesc display_pipeline(gpu::Shader shader, const gpu::Environment& display, const char* label) {
-  gpu::PipelineDesc desc;
-  desc.shader = shader;
-  desc.depth.pixel_format = display.depth_format;
-  desc.colors[0].pixel_format = display.color_format;
-  desc.sample_count = display.sample_count;
-  desc.label = label;
-  return desc;
 }
 
 // Position, texture coordinate and flex weight of one 24-byte vertex.

@@ -36,25 +36,10 @@ gpu::VertexLayout object_vertex_layout() {
   return layout;
 }
 
-gpu::BlendState alpha_blending() {
-  return {true, gpu::BlendFactor::SrcAlpha, gpu::BlendFactor::OneMinusSrcAlpha, gpu::BlendFactor::One,
-          gpu::BlendFactor::OneMinusSrcAlpha};
-}
-
 // Coverage and weighted depth accumulate like premultiplied colour.
 gpu::BlendState caster_blending() {
   return {true, gpu::BlendFactor::One, gpu::BlendFactor::OneMinusSrcAlpha, gpu::BlendFactor::One,
           gpu::BlendFactor::OneMinusSrcAlpha};
-}
-
-gpu::PipelineDesc display_pipeline(gpu::Shader shader, const gpu::Environment& display, const char* label) {
-  gpu::PipelineDesc desc;
-  desc.shader = shader;
-  desc.depth.pixel_format = display.depth_format;
-  desc.colors[0].pixel_format = display.color_format;
-  desc.sample_count = display.sample_count;
-  desc.label = label;
-  return desc;
 }
 
 gpu::PipelineDesc habitat_opaque_desc(gpu::Shader shader, const gpu::Environment& display) {
@@ -183,6 +168,21 @@ gpu::ShaderDesc bubbles_shader_desc() {
   desc.uniform_blocks[0] = {ShaderStage::Vertex, 0, sizeof(PlumeFrame), "plume_frame"};
   desc.uniform_blocks[1] = {ShaderStage::Fragment, 1, sizeof(BubbleLighting), "bubble_lighting"};
   desc.label = "bubbles_shader";
+  return desc;
+}
+
+gpu::BlendState alpha_blending() {
+  return {true, gpu::BlendFactor::SrcAlpha, gpu::BlendFactor::OneMinusSrcAlpha, gpu::BlendFactor::One,
+          gpu::BlendFactor::OneMinusSrcAlpha};
+}
+
+gpu::PipelineDesc display_pipeline(gpu::Shader shader, const gpu::Environment& display, const char* label) {
+  gpu::PipelineDesc desc;
+  desc.shader = shader;
+  desc.depth.pixel_format = display.depth_format;
+  desc.colors[0].pixel_format = display.color_format;
+  desc.sample_count = display.sample_count;
+  desc.label = label;
   return desc;
 }
 

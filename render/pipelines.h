@@ -47,6 +47,12 @@ int shadow_map_size(bool software_device);
 // Texture anisotropy of the material and mirror samplers.
 int material_anisotropy(bool software_device);
 
+// Straight alpha blending: source alpha over, alpha accumulating as coverage.
+gpu::BlendState alpha_blending();
+// A pipeline description for the display's frame targets (colour and depth
+// formats, sample count) with everything else at its default.
+gpu::PipelineDesc display_pipeline(gpu::Shader shader, const gpu::Environment& display, const char* label);
+
 // The shader descriptions of the five programs: sources, blocks, slots and
 // texture-sampler pairs.
 gpu::ShaderDesc habitat_shader_desc();
