@@ -121,7 +121,13 @@ void main() {
   vec4 response = texture(response_map, in_uv);
   float gloss = response.r;
   float occlusion = response.g;
-  vec3 albedo = decode(pigment.rgb) * mf.rgb * in_colour.rgb;
+  // An opaque fish batch whose red factor is (nearly) zero marks the eyes:
+  // that factor only switches the eye highlight on, so the eye takes a
+  // neutral factor of its green and blue instead and keeps the iris colour
+  // its vertices carry, warm irises included.
+  bool eye_glint = fish && membrane < 0.0;
+  vec3 factor = eye_glint ? vec3(0.5 * (mf.g + mf.b)) : mf.rgb;
+  vec3 albedo = decode(pigment.rgb) * factor * in_colour.rgb;
 
   vec3 N = normalize(in_normal);
   if (!gl_FrontFacing) N = -N;
@@ -181,25 +187,35 @@ void main() {
   float depth_below = max(0.0, surface_height - in_world.y);
   vec3 k = depth_below * vec3(1.05, 0.32, 0.18);
   vec3 absorb = 1.0 / (1.0 + k + 0.5 * k * k);
-  vec3 sun = mix(vec3(1.0, 0.95, 0.85), vec3(0.11, 0.16, 0.3), n) * absorb * 1.35;
+  // At night the moon lights little outside its pool, so the pool reads.
+  vec3 sun = mix(vec3(1.0, 0.95, 0.85), vec3(0.04, 0.06, 0.12), n) * absorb * 1.35;
+  vec3 sky = mix(vec3(0.16, 0.3, 0.4), vec3(0.012, 0.022, 0.05), n);
+  // Light thrown back up by the pale sand, so undersides such as a table
+  // coral's are not black: warm and fairly strong below the reef, milder on
+  // fish, and less hidden by the painted occlusion than the sky light is.
+  float up = 0.5 + 0.5 * N.y;
+  vec3 ground = mix(fish ? vec3(0.16, 0.16, 0.14) : vec3(0.36, 0.33, 0.26), vec3(0.012, 0.016, 0.03), n);
+  vec3 ambient = mix(ground, sky, up) * mix(1.0, occlusion, 0.3 + 0.4 * up) * (0.6 + 0.4 * reef_factor);
+
+  // Floor tiles lie on the sand bed the water pass paints around them, so
+  // they take the same light as that sand: its sky light and sun colour
+  // and its diffuse term relative to the light's height. Reef modules blend
+  // toward that light where they meet the bed, so their feet match the sand
+  // instead of turning colder than it.
+  float bed_light = floor_tile ? 1.0 : (fish ? 0.0 : near_floor);
+  vec3 bed_ambient = mix(vec3(0.23, 0.3, 0.39), vec3(0.016, 0.026, 0.055), n) * (0.55 + 0.45 * reef_factor) *
+                     mix(1.0, occlusion, floor_tile ? 0.5 : 0.7);
+  ambient = mix(ambient, bed_ambient, bed_light);
+  sun = mix(sun, mix(vec3(0.98, 0.94, 0.84), vec3(0.06, 0.09, 0.17), n), bed_light);
+  if (floor_tile) diffuse = clamp(ndl / L.y, 0.34, 1.25);
   if (n > 0.0) {
     vec2 q = entry - vec2(0.34, 0.02);
     float gx = q.x / (0.44 + 0.12 * depth_below);
     float gz = q.y / (0.55 + 0.12 * depth_below);
-    sun += n * exp(-(gx * gx + gz * gz)) * vec3(0.2, 0.27, 0.42);
-  }
-  vec3 sky = mix(vec3(0.16, 0.3, 0.4), vec3(0.015, 0.028, 0.062), n);
-  vec3 ground = mix(vec3(0.12, 0.13, 0.12), vec3(0.015, 0.02, 0.035), n);
-  vec3 ambient = mix(ground, sky, 0.5 + 0.5 * N.y) * mix(1.0, occlusion, 0.7) * (0.6 + 0.4 * reef_factor);
-
-  if (floor_tile) {
-    // Floor tiles lie on the sand bed the water pass paints around them, so
-    // they take the same light as that sand: its sky light and sun colour
-    // and its diffuse term relative to the light's height.
-    ambient = mix(vec3(0.23, 0.3, 0.39), vec3(0.02, 0.032, 0.065), n) * (0.55 + 0.45 * reef_factor) *
-              mix(1.0, occlusion, 0.5);
-    sun = mix(vec3(0.98, 0.94, 0.84), vec3(0.12, 0.17, 0.3), n);
-    diffuse = clamp(ndl / L.y, 0.34, 1.25);
+    // The pool shows brightest on the pale bed; fish and reef in it take a
+    // bluer, weaker share, so warm colours sink into the night.
+    vec3 pool = floor_tile ? vec3(0.24, 0.32, 0.5) : vec3(0.08, 0.13, 0.26);
+    sun += n * exp(-(gx * gx + gz * gz)) * pool;
   }
   vec3 colour = albedo * (ambient + sun * diffuse * lit * max(caustic_light, 0.0));
 
@@ -216,7 +232,7 @@ void main() {
   // Anemone tips and soft corals glow faintly where they pulse.
   if (mode_is(mode, 3.0) || mode_is(mode, 4.0)) {
     float pulse = (1.0 - in_colour.w) * (0.5 + 0.5 * sin(2.3 * t + 6.2831853 * in_motion.w));
-    colour += albedo * pulse * mix(0.12, 0.35, n);
+    colour += albedo * pulse * mix(0.12, 0.09, n);
   }
 
   vec3 H = normalize(L + V);
@@ -233,7 +249,7 @@ void main() {
     float light_level = mix(1.0, 0.22, n);
     colour += film * response.b * (0.08 + 0.32 * grazing) * (0.35 + 0.65 * lit) * light_level * mix(vec3(1.0), vec3(0.4, 0.5, 0.8), n);
     colour += water_tint(in_world.y, n) * grazing * grazing * grazing * 0.9;
-    if (membrane < 0.0) {
+    if (eye_glint) {
       // ndh^240 by squaring, far cheaper than a pow.
       float h2 = ndh * ndh;
       float h4 = h2 * h2;

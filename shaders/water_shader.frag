@@ -132,7 +132,7 @@ vec3 water_column(vec2 u, vec3 eye, vec3 d, float t, vec3 L, float n) {
   column += shafts * _609_water_options.x * rise * (1.0 - 0.85 * n);
   if (n > 0.0) {
     float g = moon_pool(eye + d * 2.08, L);
-    vec3 night = column * vec3(0.1, 0.14, 0.27) + g * vec3(0.016, 0.036, 0.07);
+    vec3 night = column * vec3(0.08, 0.115, 0.23) + g * vec3(0.022, 0.05, 0.095);
     column = mix(column, night, n);
   }
   return column;
@@ -263,9 +263,10 @@ vec3 sand(vec2 u, vec3 p, float distance, float t, vec3 L, float n) {
   float light = diffuse * lit * max(0.0, 1.0 + caustic * caustic_strength);
   light += sparkle * max(caustic, 0.0) * 0.35 * lit;
 
-  vec3 ambient = mix(vec3(0.23, 0.3, 0.39), vec3(0.02, 0.032, 0.065), n);
-  vec3 sun = mix(vec3(0.98, 0.94, 0.84), vec3(0.12, 0.17, 0.3), n);
-  if (n > 0.0) sun += n * moon_pool(p, L) * vec3(0.2, 0.27, 0.4) * lit;
+  // At night the moon lights little outside its pool, so the pool reads.
+  vec3 ambient = mix(vec3(0.23, 0.3, 0.39), vec3(0.016, 0.026, 0.055), n);
+  vec3 sun = mix(vec3(0.98, 0.94, 0.84), vec3(0.06, 0.09, 0.17), n);
+  if (n > 0.0) sun += n * moon_pool(p, L) * vec3(0.24, 0.32, 0.5) * lit;
   return albedo * cavity * (ambient * (0.55 + 0.45 * reef) + sun * light);
 }
 
@@ -299,7 +300,11 @@ void main() {
       vec4 clip = vec4(p, 1.0) * _609_water_vp;
       depth = clamp(clip.z / clip.w, 0.0, 1.0);
     }
-    vec3 bed = sand(u, p, s, t, L, n);
+    // The far sand first hazes toward the water, so that by the end of the
+    // fog its share falls off smoothly even after display encoding (a
+    // square-root-like curve that would otherwise show a hard edge where a
+    // little warm sand meets the nearly red-free water).
+    vec3 bed = mix(sand(u, p, s, t, L, n), column, smooth01(clamp((s - 2.9) / 0.85, 0.0, 1.0)));
     float fog = smooth01(clamp((s - 1.6) / 2.15, 0.0, 1.0));
     colour = mix(bed, column, fog);
     grading = mix(_609_sand_grade, _609_water_grade, fog);
