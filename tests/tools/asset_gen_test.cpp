@@ -3,6 +3,7 @@
 // the skinning, sway and avoidance expect it, and identical bytes each run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include "tools/asset_gen/floor_tile.h"
 #include "tools/asset_gen/pack_output.h"
 #include "tools/asset_gen/reef_layouts.h"
+#include "tools/asset_gen/reef_shapes.h"
+#include "tools/asset_gen/triangle_budget.h"
 
 namespace tidemere::asset_gen {
 namespace {
@@ -296,6 +299,80 @@ TEST(FloorTile, TurnedNeighboursMeetWithoutASeam) {
   EXPECT_FLOAT_EQ(box[0].z, 0);
   EXPECT_FLOAT_EQ(box[1].z, s);
   EXPECT_GT(box[0].y, 0.0071f);  // above the highest sand ripple of the water pass
+}
+
+TEST_F(AquariumAssets, AFullReefFrameFitsTheSoftwareRasteriser) {
+  // Triangle setup runs on one thread in a software rasteriser: the main
+  // pass of the busiest layout with a full school must stay under this for
+  // the scene to reach its frame cap there. The shadow pass draws the same
+  // modules and fish, so it falls with it.
+  size_t heaviest = 0;
+  for (int l = 0; l < reef_layout_count; ++l) {
+    const PassTriangles t = layout_triangles(*content_, l, 28);
+    EXPECT_LT(t.main_pass(), 80000u) << "layout " << l << ": floor " << t.floor << " modules " << t.modules << " fish "
+                                     << t.fish;
+    EXPECT_EQ(t.shadow_pass() + t.floor, t.main_pass());
+    heaviest = std::max(heaviest, t.main_pass());
+  }
+  EXPECT_GT(heaviest, 0u);
+  // Without fish only the floor and the modules remain.
+  const PassTriangles empty = layout_triangles(*content_, 0, 0);
+  EXPECT_EQ(empty.fish, 0u);
+  EXPECT_EQ(layout_triangles(*content_, 0, 28).fish, 28 * heaviest_fish_triangles(*content_));
+}
+
+TEST(ReefShapes, ThinningKeepsBothEndsAndEveryOtherPoint) {
+  const struct {
+    int points;
+    std::vector<int> kept;
+  } cases[] = {{2, {0, 1}}, {3, {0, 2}}, {4, {0, 2, 3}}, {6, {0, 2, 4, 5}}, {7, {0, 2, 4, 6}}};
+  for (const auto& c : cases) {
+    std::vector<Vec3> path;
+    std::vector<float> radii;
+    for (int i = 0; i < c.points; ++i) {
+      path.push_back({static_cast<float>(i), 0, 0});
+      radii.push_back(10.0f + static_cast<float>(i));
+    }
+    thin_path(path, radii);
+    ASSERT_EQ(path.size(), c.kept.size()) << c.points;
+    ASSERT_EQ(radii.size(), c.kept.size()) << c.points;
+    for (size_t k = 0; k < c.kept.size(); ++k) {
+      EXPECT_EQ(path[k].x, static_cast<float>(c.kept[k])) << c.points;
+      EXPECT_EQ(radii[k], 10.0f + static_cast<float>(c.kept[k])) << c.points;
+    }
+  }
+}
+
+TEST(ReefShapes, BlobsDropOnlyWhatLiesFlatOnTheFloor) {
+  constexpr int rings = 8, segments = 12;
+  const struct {
+    float centre_y, floor_y;
+    bool all_kept;
+  } cases[] = {{0.5f, -1.0f, true}, {0.0f, 0.0f, false}, {-0.5f, 0.0f, false}};
+  for (const auto& c : cases) {
+    Mesh m;
+    add_blob(m, {0, c.centre_y, 0}, {1, 1, 1}, rings, segments, [](Vec3) { return 0.0f; }, c.floor_y,
+             [](MeshVertex&, float) {});
+    const size_t triangles = m.indices.size() / 3;
+    if (c.all_kept) {
+      EXPECT_EQ(triangles, static_cast<size_t>(rings * segments * 2)) << c.centre_y;
+    } else {
+      EXPECT_LT(triangles, static_cast<size_t>(rings * segments * 2)) << c.centre_y;
+    }
+    size_t flat = 0;
+    float top = -1e9f;
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+      bool on_floor = true;
+      for (int k = 0; k < 3; ++k) {
+        const float y = m.vertices[m.indices[t + k]].position.y;
+        on_floor = on_floor && y <= c.floor_y;
+        top = std::max(top, y);
+      }
+      flat += on_floor;
+    }
+    EXPECT_EQ(flat, 0u) << c.centre_y;
+    EXPECT_FLOAT_EQ(top, c.centre_y + 1.0f) << c.centre_y;  // the crown stays whole
+  }
 }
 
 TEST(PackVertex, FieldsLandAtTheirOffsets) {

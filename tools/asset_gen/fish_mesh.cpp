@@ -32,7 +32,10 @@ Vec2 project(const SideProjection& p, Vec3 pos) {
 }
 
 void loft_body(const FishSpecies& sp, FishModel& m) {
-  constexpr int rings = 44, segments = 28;
+  // Enough rings for the outline and the three bending joints, and a
+  // section with a vertex on the top and bottom ridge, where the side
+  // silhouette is; the flanks between are carried by the normals.
+  constexpr int rings = 26, segments = 18;
   Mesh& mesh = m.body;
   const uint32_t first = static_cast<uint32_t>(mesh.vertices.size());
   for (int r = 0; r <= rings; ++r) {
@@ -74,11 +77,13 @@ void loft_body(const FishSpecies& sp, FishModel& m) {
 }
 
 // One membrane as a grid of rows (base to tip), written twice with
-// opposite windings so both faces survive back-face culling.
+// opposite windings so both faces survive back-face culling. Rows only
+// matter where the membrane bends: a fin that swings curls from its hinge,
+// a fixed one is flat between base and tip and its rays are paint.
 void add_membrane(FishModel& m, const std::vector<Vec3>& base, const std::vector<Vec3>& tip, FinId id,
                   const SideProjection* projection, Vec2 atlas_origin, Vec2 atlas_size, float swing_weight,
                   float phase, Vec3 side_normal) {
-  constexpr int rows = 5;
+  const int rows = swing_weight > 0 ? 3 : 2;
   const int cols = static_cast<int>(base.size()) - 1;
   for (int face = 0; face < 2; ++face) {
     const float sign = face == 0 ? 1.0f : -1.0f;
@@ -107,7 +112,7 @@ void add_membrane(FishModel& m, const std::vector<Vec3>& base, const std::vector
 }
 
 void median_fin(const FishSpecies& sp, const MedianFin& fin, bool top, FishModel& m) {
-  constexpr int stations = 16;
+  constexpr int stations = 10;
   float tallest = 0;
   for (float h : fin.height) tallest = std::max(tallest, h);
   std::vector<Vec3> base, tip;
@@ -130,7 +135,7 @@ void median_fin(const FishSpecies& sp, const MedianFin& fin, bool top, FishModel
 }
 
 void caudal_fin(const FishSpecies& sp, FishModel& m) {
-  constexpr int stations = 16;
+  constexpr int stations = 10;  // even, so a forked tail keeps its notch
   const float bx = sp.stalk_x + 0.006f;
   const float stalk_half = body_section(sp, bx).top;
   const float span = sp.caudal_spread * sp.caudal_length * 0.6f;
@@ -147,7 +152,7 @@ void caudal_fin(const FishSpecies& sp, FishModel& m) {
 
 // A paddle fin hinged on the flank; side +1 is the +z flank.
 void paired_fin(const FishSpecies& sp, FishModel& m, bool pectoral, float side) {
-  constexpr int stations = 8;
+  constexpr int stations = 4;
   const float x = pectoral ? sp.pectoral_x : sp.pelvic_x;
   const BodySection sec = body_section(sp, x);
   const float len = pectoral ? sp.pectoral_length : sp.pelvic_length;
@@ -173,7 +178,7 @@ void paired_fin(const FishSpecies& sp, FishModel& m, bool pectoral, float side) 
 }
 
 void eye(const FishSpecies& sp, FishModel& m, float side) {
-  constexpr int rings = 8, segments = 16;
+  constexpr int rings = 3, segments = 12;
   const BodySection sec = body_section(sp, sp.eye_x);
   const Vec3 centre{sp.eye_x, sp.eye_y, side * (sec.width * 0.86f - sp.eye_radius * 0.35f)};
   const uint32_t first = static_cast<uint32_t>(m.eyes.vertices.size());

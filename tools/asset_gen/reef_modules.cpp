@@ -47,7 +47,9 @@ Mesh brain_coral() {
     const float ridge = std::fabs(std::sin((d.x * 9 + w * 3) * 1.7f + std::cos(d.z * 8 + w * 2) * 2.2f));
     return 0.05f * (1.0f - ridge) + 0.03f * fbm3(d.x * 3, d.y * 3, d.z * 3, 1012, 3) - 0.03f;
   };
-  add_blob(m, {0, 0.012f, 0}, {0.095f, 0.07f, 0.088f}, 40, 64, disp, 0.0f, still(1013));
+  // The meanders are mostly paint and normal detail; the mesh only needs
+  // enough of them for a bumpy outline.
+  add_blob(m, {0, 0.012f, 0}, {0.095f, 0.07f, 0.088f}, 24, 40, disp, 0.0f, still(1013));
   finish(m);
   return m;
 }
@@ -56,9 +58,9 @@ Mesh table_coral() {
   Mesh m;
   // The stem.
   add_tube(m, bent_path({0, 0, 0}, {0.05f, 1, 0}, 0.1f, 6, {1, 0, 0}, 0.2f), {0.024f, 0.018f, 0.015f, 0.014f, 0.016f, 0.022f},
-           10, 1, 6, still(1102));
+           8, 1, 6, still(1102));
   // The plate: rings of a slightly cupped disc, lobed rim, top and bottom.
-  constexpr int rings = 14, segs = 72;
+  constexpr int rings = 6, segs = 48;
   const float plate_y = 0.1f;
   for (int face = 0; face < 2; ++face) {
     const uint32_t first = static_cast<uint32_t>(m.vertices.size());
@@ -96,7 +98,11 @@ void branch_tree(Mesh& m, Rng& rng, Vec3 base, Vec3 dir, float len, float radius
   for (int i = 0; i < points; ++i) radii.push_back(radius * (1.0f - 0.35f * static_cast<float>(i) / (points - 1)));
   const float phase = rng.uniform();
   // Outer twigs sway more than the trunk they grow from.
-  add_tube(m, path, radii, depth > 1 ? 8 : 6, 1, 12, [&](MeshVertex& v, float along) {
+  // The tube follows every other point: twigs are thin and barely bend.
+  auto tube_path = path;
+  auto tube_radii = radii;
+  thin_path(tube_path, tube_radii);
+  add_tube(m, tube_path, tube_radii, depth > 1 ? 6 : 4, 1, 12, [&](MeshVertex& v, float along) {
     swaying(0, phase, seed)(v, along);
     v.motion.z = saturate(0.05f + sway * (0.3f + 0.7f * along) / static_cast<float>(1 + depth));
     // Growing tips are pale, short of the colour the zooxanthellae give the
@@ -152,7 +158,7 @@ Mesh sea_fan() {
   Mesh m;
   // A fan-shaped sheet in the x-y plane; the lattice holes are cut by the
   // alpha of its pigment map.
-  constexpr int rings = 16, segs = 40;
+  constexpr int rings = 8, segs = 28;
   const uint32_t first = static_cast<uint32_t>(m.vertices.size());
   for (int r = 0; r <= rings; ++r) {
     const float rr = static_cast<float>(r) / rings;
@@ -172,7 +178,7 @@ Mesh sea_fan() {
   grid_triangles(m, first, rings, segs);
   compute_normals(m, false);
   // A short trunk.
-  add_tube(m, bent_path({0, 0, 0}, {0, 1, 0}, 0.03f, 4, {0, 0, 1}, 0), {0.01f, 0.008f, 0.007f, 0.006f}, 8, 1, 4,
+  add_tube(m, bent_path({0, 0, 0}, {0, 1, 0}, 0.03f, 4, {0, 0, 1}, 0), {0.01f, 0.008f, 0.007f, 0.006f}, 6, 1, 4,
            still(1402));
   finish(m);
   return m;
@@ -189,7 +195,8 @@ Mesh pillar_coral() {
                           h, 7, {1, 0, 0}, rng.range(-0.4f, 0.4f));
     std::vector<float> radii;
     for (int p = 0; p < 7; ++p) radii.push_back(rad * (1.15f - 0.2f * static_cast<float>(p) / 6));
-    add_tube(m, path, radii, 12, 2, 10, [&](MeshVertex& v, float along) {
+    thin_path(path, radii);
+    add_tube(m, path, radii, 9, 2, 10, [&](MeshVertex& v, float along) {
       swaying(0.05f, 0, 1502)(v, along);
       v.colour.w = 0.55f + 0.45f * (1 - along);  // the polyp fuzz breathes
     });
@@ -215,7 +222,11 @@ Mesh cup_coral() {
     path.push_back(path[4] + axis * (rad * 0.25f));
     path.push_back(path[4] + axis * (rad * 0.4f));
     const float len = h + rad * 0.4f;
-    add_tube(m, path, {rad * 0.8f, rad * 0.85f, rad * 0.9f, rad, rad * 1.1f, rad * 1.45f, rad * 1.2f}, 12, 1, 1.0f / len,
+    // The stem is nearly straight: every other ring of it is enough, the
+    // crown keeps all of its rings.
+    path.erase(path.begin() + 3);
+    path.erase(path.begin() + 1);
+    add_tube(m, path, {rad * 0.8f, rad * 0.9f, rad * 1.1f, rad * 1.45f, rad * 1.2f}, 8, 1, 1.0f / len,
              [&](MeshVertex& v, float along) {
                still(1602)(v, along);
                // The polyp crown pulses.
@@ -241,13 +252,15 @@ Mesh rock() {
       return n * amount;
     };
   };
-  add_blob(m, {0, 0.03f, 0}, {0.15f, 0.1f, 0.12f}, 40, 64, crag(1701, 1.0f), 0.0f, still(1702));
-  add_blob(m, {0.1f, 0.02f, 0.04f}, {0.075f, 0.06f, 0.07f}, 20, 32, crag(1703, 0.9f), 0.0f, still(1704));
-  add_blob(m, {-0.09f, 0.015f, -0.05f}, {0.08f, 0.055f, 0.065f}, 20, 32, crag(1705, 0.9f), 0.0f, still(1706));
+  // The crown carries the outline the eye follows, so the main boulder
+  // keeps the finest grid; the crags between are paint and normals.
+  add_blob(m, {0, 0.03f, 0}, {0.15f, 0.1f, 0.12f}, 26, 44, crag(1701, 1.0f), 0.0f, still(1702));
+  add_blob(m, {0.1f, 0.02f, 0.04f}, {0.075f, 0.06f, 0.07f}, 12, 20, crag(1703, 0.9f), 0.0f, still(1704));
+  add_blob(m, {-0.09f, 0.015f, -0.05f}, {0.08f, 0.055f, 0.065f}, 12, 20, crag(1705, 0.9f), 0.0f, still(1706));
   // A shoulder and a low spur in front break the dome's outline; both stay
   // below the crown, where other modules are set on the rock.
-  add_blob(m, {-0.075f, 0.065f, 0.0f}, {0.065f, 0.045f, 0.055f}, 20, 32, crag(1707, 1.0f), 0.0f, still(1708));
-  add_blob(m, {0.03f, 0.005f, 0.085f}, {0.065f, 0.04f, 0.045f}, 16, 28, crag(1709, 0.9f), 0.0f, still(1710));
+  add_blob(m, {-0.075f, 0.065f, 0.0f}, {0.065f, 0.045f, 0.055f}, 12, 20, crag(1707, 1.0f), 0.0f, still(1708));
+  add_blob(m, {0.03f, 0.005f, 0.085f}, {0.065f, 0.04f, 0.045f}, 10, 16, crag(1709, 0.9f), 0.0f, still(1710));
   finish(m);
   return m;
 }
@@ -266,13 +279,13 @@ Mesh rubble() {
     const float len = rng.range(0.03f, 0.065f);
     auto path = bent_path(base, dir, len, 4, {-std::sin(heading), 0, std::cos(heading)}, rng.range(-6.0f, 6.0f));
     const uint32_t seed = 1802 + static_cast<uint32_t>(i);
-    add_tube(m, path, {rad, rad * 0.95f, rad * 0.88f, rad * 0.8f}, 7, 1, 10, still(seed));
+    add_tube(m, path, {rad, rad * 0.95f, rad * 0.88f, rad * 0.8f}, 5, 1, 10, still(seed));
     if (rng.uniform() < 0.5f) {
       // A side branch from part way along.
       const Vec3 from = path[1] + (path[2] - path[1]) * rng.uniform();
       const float turn = heading + (rng.uniform() < 0.5f ? -0.7f : 0.7f);
       auto twig = bent_path(from, {std::cos(turn), 0.35f, std::sin(turn)}, len * 0.5f, 3, {0, -1, 0}, 4.0f);
-      add_tube(m, twig, {rad * 0.75f, rad * 0.65f, rad * 0.55f}, 6, 1, 10, still(seed + 50));
+      add_tube(m, twig, {rad * 0.75f, rad * 0.65f, rad * 0.55f}, 4, 1, 10, still(seed + 50));
     }
   }
   for (int i = 0; i < 5; ++i) {
@@ -280,7 +293,7 @@ Mesh rubble() {
     const Vec3 c{r * std::cos(a), 0, r * std::sin(a) * 0.8f};
     const float s = rng.range(0.01f, 0.022f);
     const uint32_t seed = 1830 + static_cast<uint32_t>(i);
-    add_blob(m, c + Vec3{0, s * 0.3f, 0}, {s * rng.range(0.9f, 1.5f), s * 0.7f, s}, 10, 14,
+    add_blob(m, c + Vec3{0, s * 0.3f, 0}, {s * rng.range(0.9f, 1.5f), s * 0.7f, s}, 6, 10,
              [seed](Vec3 d) { return fbm3(d.x * 2, d.y * 2, d.z * 2, seed, 3) * 0.3f; }, 0.0f, still(seed));
   }
   compute_normals(m, false);
@@ -296,9 +309,11 @@ Mesh sea_grass() {
     const Vec3 base{r * std::cos(a), 0, r * std::sin(a) * 0.8f};
     const float h = rng.range(0.07f, 0.16f);
     const Vec3 lean{rng.range(-0.25f, 0.25f), 1, rng.range(-0.25f, 0.25f)};
-    auto path = bent_path(base, lean, h, 8, normalize({lean.x, 0, lean.z}), rng.range(1, 4));
+    constexpr int points = 6;
+    auto path = bent_path(base, lean, h, points, normalize({lean.x, 0, lean.z}), rng.range(1, 4));
     std::vector<float> w;
-    for (int p = 0; p < 8; ++p) w.push_back(0.007f * (1.0f - 0.6f * std::pow(static_cast<float>(p) / 7, 3.0f)));
+    for (int p = 0; p < points; ++p)
+      w.push_back(0.007f * (1.0f - 0.6f * std::pow(static_cast<float>(p) / (points - 1), 3.0f)));
     const float phase = rng.uniform();
     const float u0 = static_cast<float>(rng.below(4)) * 0.25f;
     add_ribbon(m, path, w, {std::cos(a + 1.2f), 0, std::sin(a + 1.2f)}, u0, u0 + 0.22f,
@@ -312,7 +327,7 @@ Mesh anemone() {
   Mesh m;
   // Column and oral disc: a squat, furrowed column of a duller orange-red
   // than the tentacles, mostly hidden under them.
-  add_blob(m, {0, 0.018f, 0}, {0.038f, 0.023f, 0.038f}, 12, 40,
+  add_blob(m, {0, 0.018f, 0}, {0.038f, 0.023f, 0.038f}, 8, 32,
            [](Vec3 d) {
              const float furrows = 0.09f * std::cos(std::atan2(d.z, d.x) * 16.0f) * (1.0f - d.y * d.y);
              return 0.15f * d.y * d.y - 0.05f + furrows;
@@ -332,10 +347,12 @@ Mesh anemone() {
     const float len = rng.range(0.032f, 0.056f);
     const float twist = rng.range(-0.6f, 0.6f);
     const Vec3 droop{std::cos(a + twist), -0.6f, std::sin(a + twist)};
-    auto path = bent_path(base, out, len, 7, normalize(droop), rng.range(4.0f, 8.0f) + 20.0f * spread);
+    // Tentacles are a few pixels wide: five sides and four segments keep
+    // the bulb and the droop, the pulse in the shading does the rest.
+    auto path = bent_path(base, out, len, 5, normalize(droop), rng.range(4.0f, 8.0f) + 20.0f * spread);
     const float rad = rng.range(0.0028f, 0.0036f);
     const float phase = rng.uniform();
-    add_tube(m, path, {rad * 0.85f, rad, rad * 1.05f, rad * 1.2f, rad * 1.4f, rad * 1.3f, rad * 0.7f}, 7, 1,
+    add_tube(m, path, {rad * 0.85f, rad * 1.02f, rad * 1.2f, rad * 1.38f, rad * 0.7f}, 5, 1,
              0.96f / len, [&](MeshVertex& v, float along) {
                v.colour = {1, 1, 1, 1.0f - 0.75f * along};
                v.motion = {phase, along, 0.55f * along, phase};
@@ -383,33 +400,34 @@ Mesh sponges() {
       v.colour.y *= 0.9f + 0.12f * rib;
       v.colour.z *= 0.9f + 0.12f * rib;
     };
-    add_tube(m, path, radii, 36, 3, 9, ribbed, false);
+    add_tube(m, path, radii, 24, 3, 9, ribbed, false);
     // The throat: a narrower tube from the rim down, facing inward.
     std::vector<Vec3> throat(path.rbegin(), path.rbegin() + 5);
     std::vector<float> inner;
     for (size_t p = 0; p < throat.size(); ++p) inner.push_back(radii[path.size() - 1 - p] * 0.8f);
     const size_t first_vertex = m.vertices.size();
-    add_tube(m, throat, inner, 18, 3, 9, tinted(0.35f), true);
+    add_tube(m, throat, inner, 12, 3, 9, tinted(0.35f), true);
     flip_inside_out_from(m, first_vertex);
     // The lip joining wall and throat.
     const size_t lip_first = m.vertices.size();
+    constexpr int lip_segments = 12;
     const Vec3 top = path.back();
     const Vec3 axis = normalize(path.back() - path[path.size() - 2]);
     Vec3 a = normalize(cross(axis, std::fabs(axis.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0}));
     const Vec3 b = normalize(cross(a, axis));
     for (int ring = 0; ring < 2; ++ring) {
-      for (int k = 0; k <= 18; ++k) {
-        const float ang = two_pi * static_cast<float>(k) / 18;
+      for (int k = 0; k <= lip_segments; ++k) {
+        const float ang = two_pi * static_cast<float>(k) / lip_segments;
         MeshVertex v;
         v.position = top + (a * std::cos(ang) + b * std::sin(ang)) * (radii.back() * (ring ? 0.8f : 1.0f)) + axis * 0.002f;
         v.normal = axis;
-        v.uv = {3.0f * static_cast<float>(k) / 18, ring * 0.05f};
+        v.uv = {3.0f * static_cast<float>(k) / lip_segments, ring * 0.05f};
         tinted(ring ? 0.6f : 1.0f)(v, 1);
         m.add(v);
       }
     }
     const size_t before = m.indices.size();
-    grid_triangles(m, static_cast<uint32_t>(lip_first), 1, 18);
+    grid_triangles(m, static_cast<uint32_t>(lip_first), 1, lip_segments);
     orient_to_normals(m, before);
   }
   compute_normals(m, false);
@@ -428,7 +446,7 @@ Mesh kelp() {
                            rng.range(-0.5f, 0.5f));
     const float phase = rng.uniform();
     std::vector<float> radii(stipe.size(), 0.0035f);
-    add_tube(m, stipe, radii, 6, 1, 8, swaying(1.0f, phase, 2202, 1.1f));
+    add_tube(m, stipe, radii, 4, 1, 8, swaying(1.0f, phase, 2202, 1.1f));
     // Blades leave the stipe at irregular intervals on every side, rise a
     // little and then trail off in the current: long, narrow and tapering,
     // each from a small gas bladder.
@@ -439,11 +457,12 @@ Mesh kelp() {
       const Vec3 out{std::cos(fa), 0, std::sin(fa)};
       const Vec3 dir = out * 0.9f + Vec3{0, 0.75f, 0};
       const float len = rng.range(0.09f, 0.15f) * (1.1f - 0.35f * t);
-      auto frond = bent_path(stipe[p] + out * 0.006f, dir, len, 8, normalize(out * 0.6f + Vec3{0, -1, 0}),
+      constexpr int frond_points = 6;
+      auto frond = bent_path(stipe[p] + out * 0.006f, dir, len, frond_points, normalize(out * 0.6f + Vec3{0, -1, 0}),
                              rng.range(6.0f, 11.0f));
       std::vector<float> w;
-      for (int q = 0; q < 8; ++q) {
-        const float u = static_cast<float>(q) / 7;
+      for (int q = 0; q < frond_points; ++q) {
+        const float u = static_cast<float>(q) / (frond_points - 1);
         w.push_back(0.02f * std::pow(std::max(0.0f, std::sin(pi * (0.1f + 0.9f * u))), 0.7f) * (1.0f - 0.45f * u) + 0.0015f);
       }
       add_ribbon(m, frond, w, {-std::sin(fa), 0.2f, std::cos(fa)}, 0.0f, 1.0f, [&](MeshVertex& v, float along) {
@@ -451,7 +470,7 @@ Mesh kelp() {
         v.motion.z = saturate(std::pow(t, 1.1f) + 0.25f * along);
         v.motion.y = along;
       });
-      add_blob(m, stipe[p] + out * 0.005f, {0.0045f, 0.0045f, 0.0045f}, 5, 8, [](Vec3) { return 0.0f; }, 0.0f,
+      add_blob(m, stipe[p] + out * 0.005f, {0.0045f, 0.0045f, 0.0045f}, 3, 6, [](Vec3) { return 0.0f; }, 0.0f,
                [&](MeshVertex& v, float) {
                  swaying(1.0f, phase, 2204, 1.1f)(v, t);
                  v.colour = {0.85f, 0.8f, 0.6f, 1};
@@ -465,7 +484,7 @@ Mesh kelp() {
 Mesh leather_coral() {
   Mesh m;
   add_tube(m, bent_path({0, 0, 0}, {0.1f, 1, 0}, 0.06f, 5, {1, 0, 0}, 0.5f), {0.035f, 0.03f, 0.027f, 0.026f, 0.028f},
-           14, 2, 8, swaying(0.1f, 0.7f, 2301));
+           10, 2, 8, swaying(0.1f, 0.7f, 2301));
   // The cap: a fleshy disc whose rim is thrown into irregular folds and
   // droops a little, its edge rolled; polyps pulse over the top.
   auto fold = [](float a) {
@@ -476,7 +495,7 @@ Mesh leather_coral() {
     return Vec3{0.006f + rad * std::cos(a),
                 0.062f + 0.024f * rr - 0.02f * rr * rr + std::pow(rr, 1.5f) * fold(a) - drop, rad * std::sin(a)};
   };
-  constexpr int rings = 12, segs = 72;
+  constexpr int rings = 6, segs = 48;
   constexpr float thickness = 0.006f;
   for (int face = 0; face < 2; ++face) {
     const uint32_t first = static_cast<uint32_t>(m.vertices.size());
@@ -500,7 +519,7 @@ Mesh leather_coral() {
   // The rolled edge closes the gap between the two faces.
   std::vector<Vec3> rim;
   for (int k = 0; k <= segs; ++k) rim.push_back(cap_point(1.0f, two_pi * static_cast<float>(k) / segs, thickness * 0.5f));
-  add_tube(m, rim, std::vector<float>(rim.size(), thickness * 0.6f), 6, 1, 6, [](MeshVertex& v, float) {
+  add_tube(m, rim, std::vector<float>(rim.size(), thickness * 0.6f), 4, 1, 6, [](MeshVertex& v, float) {
     swaying(0.35f, 0.7f, 2302)(v, 1.0f);
   }, false);
   compute_normals(m, false);

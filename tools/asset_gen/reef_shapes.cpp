@@ -81,6 +81,19 @@ void add_blob(Mesh& mesh, Vec3 centre, Vec3 radii, int rings, int segments,
     }
   }
   grid_triangles(mesh, first, rings, segments);
+  // The part of the sphere pressed flat onto the floor lies under the sand
+  // and inside the base's outline: it is never seen and casts nothing the
+  // rest does not, so its triangles are dropped.
+  size_t kept = first_index;
+  for (size_t t = first_index; t + 2 < mesh.indices.size(); t += 3) {
+    const bool flat = mesh.vertices[mesh.indices[t]].position.y <= floor_y &&
+                      mesh.vertices[mesh.indices[t + 1]].position.y <= floor_y &&
+                      mesh.vertices[mesh.indices[t + 2]].position.y <= floor_y;
+    if (flat) continue;
+    for (size_t k = 0; k < 3; ++k) mesh.indices[kept + k] = mesh.indices[t + k];
+    kept += 3;
+  }
+  mesh.indices.resize(kept);
   orient_to_normals(mesh, first_index);
   // Recompute the normals of this blob from its displaced surface.
   Mesh part;
@@ -117,6 +130,23 @@ void add_ribbon(Mesh& mesh, const std::vector<Vec3>& path, const std::vector<flo
     grid_triangles(mesh, first, n - 1, 1);
     orient_to_normals(mesh, first_index);
   }
+}
+
+void thin_path(std::vector<Vec3>& path, std::vector<float>& radii) {
+  const size_t n = std::min(path.size(), radii.size());
+  if (n < 3) return;
+  std::vector<Vec3> p;
+  std::vector<float> r;
+  for (size_t i = 0; i < n; i += 2) {
+    p.push_back(path[i]);
+    r.push_back(radii[i]);
+  }
+  if ((n - 1) % 2 != 0) {
+    p.push_back(path[n - 1]);
+    r.push_back(radii[n - 1]);
+  }
+  path = std::move(p);
+  radii = std::move(r);
 }
 
 std::vector<Vec3> bent_path(Vec3 base, Vec3 dir, float len, int points, Vec3 bend_dir, float bend) {

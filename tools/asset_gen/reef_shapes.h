@@ -19,7 +19,8 @@ void add_tube(Mesh& mesh, const std::vector<Vec3>& path, const std::vector<float
               float u_repeat, float v_scale, const VertexStyle& style, bool cap = true);
 
 // A sphere of radii r around centre, each point moved along its normal by
-// displace(unit direction) x r.y, and every point below floor_y pulled up to it.
+// displace(unit direction) x r.y, every point below floor_y pulled up to it and
+// the triangles left lying flat on floor_y dropped.
 void add_blob(Mesh& mesh, Vec3 centre, Vec3 radii, int rings, int segments,
               const std::function<float(Vec3)>& displace, float floor_y, const VertexStyle& style);
 
@@ -27,6 +28,10 @@ void add_blob(Mesh& mesh, Vec3 centre, Vec3 radii, int rings, int segments,
 // perpendicular to the path), written with both faces.
 void add_ribbon(Mesh& mesh, const std::vector<Vec3>& path, const std::vector<float>& width, Vec3 facing,
                 float u_left, float u_right, const VertexStyle& style);
+
+// Keeps every other point of a path and its radii, always the first and
+// the last: the same curve, traced by a coarser tube.
+void thin_path(std::vector<Vec3>& path, std::vector<float>& radii);
 
 // Points of a gently bending path from base along dir, length len, bending
 // by bend per unit length toward bend_dir.

@@ -1,0 +1,35 @@
+#include "tools/asset_gen/triangle_budget.h"
+
+#include <algorithm>
+#include <map>
+
+namespace tidemere::asset_gen {
+
+namespace {
+
+bool is_fish_kind(uint32_t kind) { return kind == 1 || kind >= 30; }
+
+}  // namespace
+
+size_t batch_triangles(const ContentBatch& batch) { return batch.mesh.indices.size() / 3; }
+
+size_t heaviest_fish_triangles(const AquariumContent& content) {
+  std::map<uint32_t, size_t> per_kind;
+  for (const ContentBatch& b : content.batches)
+    if (is_fish_kind(b.kind)) per_kind[b.kind] += batch_triangles(b);
+  size_t most = 0;
+  for (const auto& [kind, count] : per_kind) most = std::max(most, count);
+  return most;
+}
+
+PassTriangles layout_triangles(const AquariumContent& content, int layout, int fish_count) {
+  PassTriangles t;
+  for (const ContentBatch& b : content.batches)
+    if (b.kind == 3) t.floor += batch_triangles(b) * floor_mosaic_tiles;
+  for (const ReefModule& m : content.layouts.at(static_cast<size_t>(layout)).modules)
+    t.modules += batch_triangles(content.batches.at(m.batch));
+  t.fish = heaviest_fish_triangles(content) * static_cast<size_t>(std::max(0, fish_count));
+  return t;
+}
+
+}  // namespace tidemere::asset_gen

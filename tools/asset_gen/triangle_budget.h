@@ -1,0 +1,30 @@
+// How many triangles a reef frame submits from the generated content: the
+// floor mosaic, every module of a layout and a full school of the heaviest
+// fish species. On a software rasteriser triangle setup, not pixels, is what
+// limits the frame rate, so this is the figure the content is tuned against.
+#pragma once
+
+#include <cstddef>
+
+#include "tools/asset_gen/aquarium_content.h"
+
+namespace tidemere::asset_gen {
+
+inline constexpr int floor_mosaic_tiles = 24;
+
+struct PassTriangles {
+  size_t floor = 0;    // the floor tile x the mosaic
+  size_t modules = 0;  // every module of the layout
+  size_t fish = 0;     // fish_count x the heaviest species (body, eyes, fins)
+  size_t main_pass() const { return floor + modules + fish; }
+  size_t shadow_pass() const { return modules + fish; }  // the floor casts nothing
+};
+
+size_t batch_triangles(const ContentBatch& batch);
+
+// Triangles of the heaviest fish species (all its batches together).
+size_t heaviest_fish_triangles(const AquariumContent& content);
+
+PassTriangles layout_triangles(const AquariumContent& content, int layout, int fish_count);
+
+}  // namespace tidemere::asset_gen
