@@ -97,20 +97,31 @@ Image sand_grain_map() {
   return img;
 }
 
-Image caustic_map() {
-  Image img(tile, tile);
-  CausticWaves waves{1, 1, 3, 9, 11, 0.26f, 303};
-  const CausticField a = caustic_field(waves, tile, tile, 0.0f, 1);
-  const CausticField b = caustic_field(waves, tile, tile, 0.5f, 1);
-  Image soft(tile, tile);
+namespace {
+
+// Caustic densities of one wave field at two moments in r and g, once
+// lightly and once strongly blurred (both wrapping, so the tile repeats).
+void two_phase_caustics(const CausticWaves& waves, float t0, float t1, float sharp_blur, float soft_blur,
+                        Image& sharp, Image& soft) {
+  const CausticField a = caustic_field(waves, tile, tile, t0, 1);
+  const CausticField b = caustic_field(waves, tile, tile, t1, 1);
+  soft = Image(tile, tile);
   for (int y = 0; y < tile; ++y)
     for (int x = 0; x < tile; ++x) {
       const size_t i = static_cast<size_t>(y) * tile + x;
       soft.set(x, y, {a.density[i], b.density[i], 0, 1});
     }
-  Image sharp = soft;
-  blur(sharp, 0.8f, true);
-  blur(soft, 4.0f, true);
+  sharp = soft;
+  blur(sharp, sharp_blur, true);
+  blur(soft, soft_blur, true);
+}
+
+}  // namespace
+
+Image caustic_map() {
+  Image img(tile, tile);
+  Image sharp(tile, tile), soft(tile, tile);
+  two_phase_caustics(CausticWaves{1, 1, 3, 9, 11, 0.26f, 303}, 0.0f, 0.5f, 0.8f, 4.0f, sharp, soft);
   for (int y = 0; y < tile; ++y) {
     for (int x = 0; x < tile; ++x) {
       const Vec4 s = sharp.get(x, y), w = soft.get(x, y);
@@ -160,18 +171,8 @@ Image sand_grain_response() {
 
 Image night_ripple_map() {
   Image img(tile, tile);
-  CausticWaves waves{1, 1, 6, 12, 8, 0.3f, 515};
-  const CausticField a = caustic_field(waves, tile, tile, 0.13f, 1);
-  const CausticField b = caustic_field(waves, tile, tile, 0.61f, 1);
-  Image soft(tile, tile);
-  for (int y = 0; y < tile; ++y)
-    for (int x = 0; x < tile; ++x) {
-      const size_t i = static_cast<size_t>(y) * tile + x;
-      soft.set(x, y, {a.density[i], b.density[i], 0, 1});
-    }
-  Image sharp = soft;
-  blur(sharp, 0.7f, true);
-  blur(soft, 5.0f, true);
+  Image sharp(tile, tile), soft(tile, tile);
+  two_phase_caustics(CausticWaves{1, 1, 6, 12, 8, 0.3f, 515}, 0.13f, 0.61f, 0.7f, 5.0f, sharp, soft);
   for (int y = 0; y < tile; ++y) {
     for (int x = 0; x < tile; ++x) {
       const Vec4 s = sharp.get(x, y), w = soft.get(x, y);
