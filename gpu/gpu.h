@@ -163,9 +163,9 @@ void destroy_sampler(Sampler sampler);
 
 // ---------------------------------------------------------------- shaders
 // Sources are the backend's own language (GLSL 4.10 core for OpenGL), as
-// produced by the build's shader step. Slots are the contracts' bN, tN, sN;
-// each name is the identifier the compiled source uses for that slot so the
-// backend can bind it when the source carries no explicit binding.
+// produced by the build's shader step. Slots are the programs' register
+// slots bN, tN, sN; each name is the identifier the compiled source uses for
+// that slot, so the backend can bind it when the source has no binding.
 // OpenGL: a uniform block is named by its block name (not the instance name
 // the cross-compiler invents), and is bound to uniform-buffer binding bN. A
 // pair is named by its sampler2D identifier; every named pair gets a texture

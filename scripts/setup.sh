@@ -55,12 +55,12 @@ fi
 cache="${TIDEMERE_CACHE:-/var/cache/tidemere}"
 $SUDO mkdir -p "$cache/npm"
 fetch_tarball() {
-  local spec="$1" file="$2" sha="$3" dir="$4"
+  local package="$1" file="$2" sha="$3" dir="$4"
   local path="$cache/npm/$file"
   if [ ! -f "$path" ] || ! echo "$sha  $path" | sha256sum -c --status; then
-    echo "setup: fetching $spec"
+    echo "setup: fetching $package"
     rm -f "$path"
-    (cd "$cache/npm" && $SUDO npm pack --silent "$spec" >/dev/null) || { echo "setup: npm pack $spec failed" >&2; exit 1; }
+    (cd "$cache/npm" && $SUDO npm pack --silent "$package" >/dev/null) || { echo "setup: npm pack $package failed" >&2; exit 1; }
   fi
   if ! echo "$sha  $path" | sha256sum -c --status; then
     echo "setup: checksum mismatch for $file" >&2

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tools/asset_gen/fish_species.h"
+#include "tools/asset_gen/reef_fish_table.h"
 #include "tools/asset_gen/mesh.h"
 
 namespace tidemere::asset_gen {
