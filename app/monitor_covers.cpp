@@ -1,7 +1,6 @@
 #include "app/monitor_covers.h"
 
 #include "platform/message_pump.h"
-#include "platform/window_extras.h"
 
 namespace tidemere {
 namespace {
@@ -45,13 +44,13 @@ std::vector<NativeWindow> create_monitor_covers(const NativeWindow& main_window)
   for (const ScreenRect& bounds : secondary_monitors(list_monitors())) {
     WindowRequest request;
     request.title.clear();
-    request.style = WindowStyle::Popup;
+    request.style = WindowStyle::Cover;  // owned by the main window, never focused
+    request.parent = main_window.window;
     request.x = bounds.left;
     request.y = bounds.top;
     request.width = bounds.width;
     request.height = bounds.height;
     NativeWindow cover = create_window(request);
-    make_owned_helper(cover, main_window.window);
     set_cursor_visible(cover, false);
     show_window(cover, false);
     covers.push_back(std::move(cover));

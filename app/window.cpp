@@ -7,7 +7,6 @@
 #include "app/tank_app.h"
 #include "platform/clock.h"
 #include "platform/virtual_keys.h"
-#include "platform/window_extras.h"
 #include "platform/work_area.h"
 
 namespace tidemere {
@@ -254,13 +253,10 @@ void left_button_down(TankApp& app, const WindowEvent& event) {
 
 // ---- Window --------------------------------------------------------------------
 
-// Maximizing from the title bar means the borderless full screen. The window
-// manager may record the maximized state before or after it resizes the
-// window, so both the resize and the exposure that follows it look.
+// Maximizing from the title bar means the borderless full screen (entering
+// full screen also leaves the maximized state).
 void take_maximize_as_full_screen(TankApp& app) {
   if (is_preview(app) || is_screen_saver(app) || app.window.full_screen) return;
-  if (!window_maximized(app.window)) return;
-  clear_maximized(app.window);
   toggle_full_screen(app);
 }
 
@@ -272,7 +268,6 @@ void size_changed(TankApp& app, const WindowEvent& event) {
   app.width = event.width;
   app.height = event.height;
   app.redraw_requested = app.targets_stale = true;
-  take_maximize_as_full_screen(app);
 }
 
 void activation_changed(TankApp& app, bool active) {
@@ -335,10 +330,8 @@ void window_procedure(TankApp& app, const WindowEvent& event, double now) {
       app.running = false;
       break;
     case EventKind::Size: size_changed(app, event); break;
-    case EventKind::Paint:
-      app.redraw_requested = true;
-      take_maximize_as_full_screen(app);
-      break;
+    case EventKind::Paint: app.redraw_requested = true; break;
+    case EventKind::Maximize: take_maximize_as_full_screen(app); break;
     case EventKind::ActivateApp: activation_changed(app, event.active); break;
     case EventKind::ContextMenu:
       if (!is_screen_saver(app) && !is_preview(app)) open_settings_panel(app);

@@ -326,7 +326,19 @@ void set_full_screen(NativeWindow& window, bool full_screen) {
     XFlush(display);
     return;
   }
-  // No window manager to ask: cover the monitor the window is on ourselves.
+  // No window manager to ask: leave the maximized state and cover the
+  // monitor the window is on ourselves.
+  if (full_screen && window.maximized) {
+    const Atom state = static_cast<Atom>(window.net_wm_state);
+    auto states = x_cardinal_property(display, window.window, state, XA_ATOM);
+    std::erase_if(states, [&](unsigned long s) {
+      return s == window.net_wm_state_maximized_vert || s == window.net_wm_state_maximized_horz;
+    });
+    std::vector<long> values(states.begin(), states.end());
+    XChangeProperty(display, window.window, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
+    window.maximized = false;
+  }
   if (full_screen) {
     int x = 0;
     int y = 0;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/monitor_covers.h"
 #include "app/tank_app.h"
 #include "platform/message_pump.h"
@@ -912,24 +914,26 @@ TEST(RealWindow, MaximizingGivesTheBorderlessFullScreen) {
   window_procedure(*app, size, 10.0);
   EXPECT_FALSE(app->window.full_screen) << "a plain resize stays a window";
 
-  // What a window manager records when the title bar's maximize is used.
+  // What a window manager records when the title bar's maximize is used;
+  // the pump reports it and the window turns it into full screen.
   long states[] = {static_cast<long>(XInternAtom(probe, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
                    static_cast<long>(XInternAtom(probe, "_NET_WM_STATE_MAXIMIZED_HORZ", False))};
-  // Whether the resize or the exposure after it comes last, either finds it.
-  for (EventKind kind : {EventKind::Size, EventKind::Paint}) {
-    SCOPED_TRACE(static_cast<int>(kind));
-    XChangeProperty(probe, app->window.window, XInternAtom(probe, "_NET_WM_STATE", False), XA_ATOM, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(states), 2);
-    XSync(probe, False);
-    if (app->window.full_screen) toggle_full_screen(*app);
-    WindowEvent event = event_of(kind);
-    event.width = 1024;
-    event.height = 740;
-    window_procedure(*app, event, 10.0);
-    EXPECT_TRUE(app->window.full_screen);
-    EXPECT_TRUE(app->presentation.exit_button_shown);
-    EXPECT_FALSE(has_maximized_state(probe, app->window.window));
+  XChangeProperty(probe, app->window.window, XInternAtom(probe, "_NET_WM_STATE", False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<unsigned char*>(states), 2);
+  XSync(probe, False);
+  bool maximize_seen = false;
+  for (int attempt = 0; attempt < 50 && !maximize_seen; ++attempt) {
+    for (const WindowEvent& event : pump_events(app->window)) {
+      maximize_seen = maximize_seen || event.kind == EventKind::Maximize;
+      window_procedure(*app, event, 10.0);
+    }
+    if (!maximize_seen) usleep(10000);
   }
+  ASSERT_TRUE(maximize_seen);
+  EXPECT_TRUE(app->window.full_screen);
+  EXPECT_TRUE(app->presentation.exit_button_shown);
+  XSync(probe, False);
+  EXPECT_FALSE(has_maximized_state(probe, app->window.window));
 
   destroy_window(app->window);
   app->window_created = false;
