@@ -3,7 +3,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 config="${1:-release}"
-jobs="$(nproc)"
+jobs="${TIDEMERE_JOBS:-$(nproc)}"
 case "$config" in
   release) dir="$root/build"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   asan)    dir="$root/build-asan"; flags=(-DCMAKE_BUILD_TYPE=Debug -DTIDEMERE_SANITIZE=ON) ;;

@@ -5,7 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh"
-jobs="$(nproc)"
+jobs="${TIDEMERE_JOBS:-$(nproc)}"
 status=0
 for config in release asan fuzz; do
   bash "$root/scripts/build.sh" "$config"
