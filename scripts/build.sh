@@ -11,7 +11,7 @@ case "$config" in
   # modules that read files.
   fuzz)    dir="$root/build-fuzz"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIDEMERE_FUZZ=ON
              -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTIDEMERE_TESTS=OFF
-             "-DTIDEMERE_MODULES=platform;gpu;shaders;life;render;habitat;clock;overlay;tools") ;;
+             "-DTIDEMERE_MODULES=platform;gpu;shaders;life;sensing;render;habitat;clock;overlay;tools") ;;
   *) echo "usage: build.sh [release|asan|fuzz]" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" \
