@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cmath>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/error.h"
 
@@ -90,6 +93,43 @@ TEST(Replay, RejectsEachFaultWithItsMessage) {
       {"1.0 hand 0.5 0.5\n0.5 wave 0.5 0.5 2", "Invalid recognition replay"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(c.text), c.message) << c.text;
+}
+
+TEST(Replay, DamagedScriptsGiveEventsInRangeOrAKnownMessage) {
+  const std::string good =
+      "0 person 0.5 0.4\n0.5 hand 0.25 0.75 0.9\n1 clap 0.5 0.5\n3 left 0.3 0.5 0.9\n"
+      "8 motion 0.6 0.5 -0.4 0.1\n8.25 motion 0.6 0.5 2 -2\n";
+  const std::set<std::string> messages{"Invalid recognition replay", "Invalid motion velocity", "Unexpected motion field",
+                                       "Invalid replay confidence", "Unexpected replay field"};
+  std::vector<std::string> damaged;
+  for (size_t n = 0; n <= good.size(); ++n) damaged.push_back(good.substr(0, n));  // cut anywhere
+  for (size_t i = 0; i < good.size(); ++i) {
+    for (char c : {'\0', '-', '9', ' ', '\n', 'e', '.'}) {
+      std::string t = good;
+      t[i] = c;
+      damaged.push_back(t);
+    }
+  }
+  int read = 0;
+  for (const std::string& text : damaged) {
+    try {
+      double previous = 0;
+      for (const InteractionEvent& e : parse_replay(text)) {
+        ASSERT_GE(e.kind, 1);
+        ASSERT_LE(e.kind, 11);
+        ASSERT_GE(e.time, previous);
+        ASSERT_TRUE(e.x >= 0 && e.x <= 1 && e.y >= 0 && e.y <= 1) << text;
+        ASSERT_TRUE(std::fabs(e.vx) <= 2 && std::fabs(e.vy) <= 2) << text;
+        ASSERT_TRUE(e.confidence == -1 || (e.confidence >= 0 && e.confidence <= 1)) << text;
+        previous = e.time;
+      }
+      ++read;
+    } catch (const Error& e) {
+      EXPECT_TRUE(messages.count(e.what())) << e.what();
+    }
+  }
+  EXPECT_GT(read, 0);
+  EXPECT_LT(read, static_cast<int>(damaged.size()));
 }
 
 TEST(Replay, ReadsFilesAndReportsMissingOnes) {
