@@ -126,6 +126,18 @@ TEST_P(ReplayRun, TraceShowsEachAnswerAtItsStep) {
 // A reef layout and a habitat whose pack has kind-1 swimmers.
 INSTANTIATE_TEST_SUITE_P(Scenes, ReplayRun, ::testing::Values(1, 7));
 
+TEST(ReplayCapture, EventsOfTheWarmUpReachTheStill) {
+  TestFolder folder;
+  // A clap at 0.5 s scatters the school for 2.6 s; the still at 1 s shows it.
+  write_text(folder.file("events.replay"), "0.5 clap 0.5 0.5\n5 person 0.5 0.5\n");
+  const ProgramResult result = run_program(folder, {"--capture", "c.png", "--width", "320", "--height", "180", "--time",
+                                                    "1", "--replay-input", "events.replay", "--trace", "t.csv"});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const std::vector<Frame> frames = frames_of(read_text(folder.file("t.csv")));
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].activities.at("startle"), 10);
+}
+
 struct BadReplay {
   const char* name;
   const char* text;  // nullptr: no file
