@@ -140,12 +140,12 @@ void follow_motion(HabitatLife& life, float x, float y, float aspect, double now
   };
   std::array<Candidate, 28> cands{};
   int eligible = 0, count = 0;
-  for (int i = 0; i < static_cast<int>(life.animals.size()) && count < static_cast<int>(cands.size()); ++i) {
+  for (int i = 0; i < static_cast<int>(life.animals.size()); ++i) {
     const HabitatAnimal& a = life.animals[i];
     if (!is_swimmer_kind(model_info(life, a.model).kind)) continue;
     if (a.away && a.response_timer > 1.15f) continue;
     ++eligible;
-    if (a.follow_pause_until > now) continue;
+    if (a.follow_pause_until > now || count == static_cast<int>(cands.size())) continue;
     const Vec3 pos = a.position;
     const float dist = length({(P.x - pos.x) / R, (P.y - pos.y) / R, 0.33f * (P.z - pos.z) / R});
     cands[count++] = {i, dist, now - a.last_follow_time <= 0.72 ? dist - 0.14f : dist};
