@@ -110,7 +110,10 @@ int ticks_per_recorded_frame(int fps_limit, int frames_presented) {
 int warm_up_ticks(double start_seconds) { return static_cast<int>(std::lround(start_seconds * 60.0)); }
 
 void scripted_tick(TankApp& app, ScriptedTicks& state) {
-  app.presentation.scripted_clock = state.tick / 60.0;
+  const double scripted_time = state.tick / 60.0;
+  app.presentation.scripted_clock = scripted_time;
+  deliver_replay(app.aquarium, app.options.replay_events, state.replay_index, scripted_time, app.width, app.height,
+                 monotonic_seconds());
   const std::vector<int32_t>& lights = app.options.light_at_frames;
   while (state.light_index < lights.size() && lights[state.light_index] == state.tick) {
     app.aquarium.director.night = !app.aquarium.director.night;
@@ -267,6 +270,6 @@ bool display_is_software(const TankApp& app) {
 }
 
 // A click draws the nearest fish toward the pointer like a hand in view.
-void aquarium_tap(TankApp& app, int x, int y) { approach_click_reef(app.aquarium, x, y, app.width, app.height); }
+void aquarium_tap(TankApp& app, int x, int y) { approach_click(app.aquarium, x, y, app.width, app.height); }
 
 }  // namespace tidemere

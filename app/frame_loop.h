@@ -47,10 +47,11 @@ struct ScriptedTicks {
   int32_t tick = 0;
   size_t light_index = 0;
   size_t key_light_index = 0;
+  size_t replay_index = 0;
 };
 
 // One fixed 1/60-second step of a scripted run: the scripted clock, the
-// --light-at toggles and --key-light-at presses of this tick, then the
+// replayed events due by then, the --light-at toggles and --key-light-at presses of this tick, then the
 // simulation step.
 void scripted_tick(TankApp& app, ScriptedTicks& state);
 

@@ -132,7 +132,7 @@ bool parse_long_option(const std::string& arg, ArgCursor& cursor, const OptionHo
     options.warp = true;
   } else if (arg == "--replay-input") {
     const std::string& path = cursor.value();
-    options.replay_event_count = hooks.read_replay(path);
+    options.replay_events = hooks.read_replay(path);
   } else if (arg == "--scene") {
     // load_scene clamps n - 1 to 0..11; clamping first keeps n - 1 from overflowing.
     effects.scene_index = std::clamp(to_int(cursor.value()), 1, 12) - 1;
@@ -211,7 +211,7 @@ void finish_options(LaunchOptions& options) {
   }
   if (options.inspect_fish && !capture) fail("--inspect-fish requires --capture");
   if ((options.show_tray || options.show_exit_button) && !capture) fail("Tray review requires --capture");
-  if (options.replay_event_count != 0 && !capture && options.record_frames == 0) {
+  if (!options.replay_events.empty() && !capture && options.record_frames == 0) {
     fail("--replay-input requires capture or record");
   }
   if (options.benchmark_seconds != 0 && options.report_path.empty()) fail("--benchmark requires --report");

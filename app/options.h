@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sensing/interaction_event.h"
+
 namespace tidemere {
 
 enum class RunMode { Preview, ScreenSaver, Scripted, Desktop };
@@ -51,7 +53,7 @@ struct LaunchOptions {
   int click_y = -1;
   std::vector<int32_t> light_at_frames;
   std::vector<int32_t> key_light_at_frames;
-  size_t replay_event_count = 0;  // events read by the last --replay-input
+  std::vector<InteractionEvent> replay_events;  // read by the last --replay-input, in file order
   std::string capture_path;
   std::string report_path;
   std::string trace_path;
@@ -71,8 +73,8 @@ struct OptionHooks {
   // XSCREENSAVER_WINDOW, else the root window); 0 when there is none.
   std::function<uint64_t()> screen_saver_host_window;
   // Reads a recognition replay file at once, replacing any earlier one;
-  // returns the number of events read. Throws on a bad file.
-  std::function<size_t(const std::string& path)> read_replay;
+  // returns its events. Throws on a bad file.
+  std::function<std::vector<InteractionEvent>(const std::string& path)> read_replay;
 };
 
 // Some argument is at least two characters long and begins with "--".

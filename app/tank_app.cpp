@@ -18,6 +18,7 @@
 #include "platform/executable_path.h"
 #include "platform/message_box.h"
 #include "platform/work_area.h"
+#include "sensing/replay.h"
 
 namespace tidemere {
 namespace {
@@ -61,10 +62,6 @@ void apply_option_effects(TankApp& app) {
   app.height = app.options.height;
 }
 
-// The recognition replay reader belongs to the sensing side, which this
-// build does not have yet; a replay cannot be honoured, so it is refused.
-size_t read_replay_unavailable(const std::string&) { fail("Recognition replay is not available in this build"); }
-
 uint64_t screen_saver_host_window() {
   if (const char* given = std::getenv("XSCREENSAVER_WINDOW"); given && *given) {
     try {
@@ -81,7 +78,7 @@ OptionHooks option_hooks() {
   hooks.screen_saver_host_window = screen_saver_host_window;
   hooks.window_exists = [](uint64_t id) { return window_exists(static_cast<unsigned long>(id)); };
   hooks.language_from_code = language_from_code;
-  hooks.read_replay = read_replay_unavailable;
+  hooks.read_replay = [](const std::string& path) { return load_replay(path); };
   return hooks;
 }
 

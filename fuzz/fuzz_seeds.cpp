@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/formats/byte_writer.h"
@@ -72,5 +73,11 @@ int main(int argc, char** argv) {
   // Regression: a buffer of no elements still has its three mode bytes (the
   // decoder once offset a null output pointer for it).
   save(root / "mesh_payload_fuzz", "no-elements", {12, 0, 0, 1, 2, 4, 0});
+  const auto text = [](std::string_view s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+  save(root / "replay_fuzz", "every-kind",
+       text("0 person 0.5 0.4\n0.5 hand 0.25 0.75 0.9\n1 wave 0 1\n1 clap 0.5 0.5\n2 knock 1 0 1\n"
+            "3 left 0.3 0.5 0.9\n4 right 0.7 0.5\n5 push 0.5 0.5 0\n6 beckon 0.5 0.6\n7 farewell 0.5 0.5\n"
+            "\t \r\n8 motion 0.6 0.5 -0.4 0.1\n8.25 motion 0.6 0.5 2 -2\n"));
+  save(root / "replay_fuzz", "motion", text("3.25\tmotion 0.6 0.5 -0.4 0.1\r\n"));
   return 0;
 }

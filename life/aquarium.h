@@ -16,6 +16,7 @@
 #include "life/reef_layout.h"
 #include "life/scene_director.h"
 #include "life/scene_selection.h"
+#include "sensing/interaction_event.h"
 
 namespace tidemere {
 
@@ -32,6 +33,17 @@ struct LifeHost {
   std::function<ClockRect(int scene, float aspect)> clock_rect;
   // The local wall-clock hour 0-23, consulted by the "Auto" lighting.
   std::function<int()> local_hour;
+  // The status line's record of each admitted event (optional).
+  std::function<void(const InteractionEvent&)> record_event;
+};
+
+// The sensors as the panel shows them, copied from each frame's readings.
+struct SensingState {
+  int32_t camera_status = 0;      // SensorStatus
+  int32_t camera_presence = 0;    // 0 nobody, 1 person, 2 hand
+  int32_t microphone_status = 0;  // SensorStatus
+  float meter = 0;                // microphone level meter 0..1
+  double last_loud_time = 0;      // steady-clock seconds of the last sound above the floor
 };
 
 struct Aquarium {
@@ -44,6 +56,9 @@ struct Aquarium {
   double fade_timer = 0;   // scene cross-fade seconds left (set by the renderer)
   double hand_block = 0;   // simulation time until hand events are ignored
   double minor_block = 0;  // ... person, hand, wave and motion events
+  SensingState sensing;
+  InteractionEvent last_event{};  // the last admitted event, with its own time
+  uint32_t events_admitted = 0;   // admitted events since start
 };
 
 // A new aquarium whose director draws from a generator seeded with `seed`

@@ -18,7 +18,9 @@ OptionHooks test_hooks() {
   hooks.window_exists = [](uint64_t id) { return id == known_window; };
   hooks.language_from_code = language_from_code;
   hooks.screen_saver_host_window = [] { return known_window; };
-  hooks.read_replay = [](const std::string& path) -> size_t { return path == "empty.replay" ? 0 : 3; };
+  hooks.read_replay = [](const std::string& path) {
+    return std::vector<InteractionEvent>(path == "one.replay" ? 1 : 3);
+  };
   return hooks;
 }
 
@@ -210,10 +212,10 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_TRUE(o.effects.camera_and_microphone);
                   }},
         ValueCase{"ReplayWithRecord", {"--replay-input", "a.replay", "--record", "2"}, [](const LaunchOptions& o) {
-                    EXPECT_EQ(o.replay_event_count, 3u);
+                    EXPECT_EQ(o.replay_events.size(), 3u);
                   }},
-        ValueCase{"LaterReplayReplaces", {"--replay-input", "a.replay", "--replay-input", "empty.replay"}, [](const LaunchOptions& o) {
-                    EXPECT_EQ(o.replay_event_count, 0u);
+        ValueCase{"LaterReplayReplaces", {"--replay-input", "a.replay", "--replay-input", "one.replay", "--capture", "c.png"}, [](const LaunchOptions& o) {
+                    EXPECT_EQ(o.replay_events.size(), 1u);
                   }},
         ValueCase{"SceneAndFishClamped", {"--scene", "40", "--fish", "0"}, [](const LaunchOptions& o) {
                     EXPECT_EQ(o.effects.scene_index, 11);

@@ -61,11 +61,11 @@ TEST(Interaction, EmptyEventsAndEmptyWindowsAreIgnored) {
 
 TEST(Interaction, ClickBringsTheNearestFishCloser) {
   Fixture f;
-  approach_click_reef(f.aq, 640, 360, 1280, 720);
+  approach_click(f.aq, 640, 360, 1280, 720);
   EXPECT_GE(f.in(Activity::approach), 1);
   EXPECT_LE(f.in(Activity::approach), 4);
   Fixture empty;
-  approach_click_reef(empty.aq, 640, 360, 1280, 0);
+  approach_click(empty.aq, 640, 360, 1280, 0);
   EXPECT_EQ(empty.in(Activity::approach), 0);
 }
 
