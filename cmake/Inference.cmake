@@ -20,5 +20,12 @@ if(NOT TARGET tidemere_inference_runtime)
     DEPENDS ${TIDEMERE_ORT_LIBRARY}
     COMMENT "Placing the inference runtime (inference/libonnxruntime.so.1)"
     VERBATIM)
-  add_custom_target(tidemere_inference_runtime ALL DEPENDS ${TIDEMERE_ORT_RUNTIME})
+  set(ort_licenses ${TIDEMERE_BIN_DIR}/licenses/onnxruntime)
+  add_custom_command(OUTPUT ${ort_licenses}/LICENSE ${ort_licenses}/ThirdPartyNotices.txt
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ort_licenses}
+    COMMAND ${CMAKE_COMMAND} -E copy ${TIDEMERE_ORT_PACKAGE}/LICENSE ${ort_licenses}/LICENSE
+    COMMAND ${CMAKE_COMMAND} -E copy ${TIDEMERE_ORT_PACKAGE}/ThirdPartyNotices.txt ${ort_licenses}/ThirdPartyNotices.txt
+    DEPENDS ${TIDEMERE_ORT_PACKAGE}/LICENSE ${TIDEMERE_ORT_PACKAGE}/ThirdPartyNotices.txt
+    VERBATIM)
+  add_custom_target(tidemere_inference_runtime ALL DEPENDS ${TIDEMERE_ORT_RUNTIME} ${ort_licenses}/LICENSE)
 endif()
