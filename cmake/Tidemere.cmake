@@ -30,7 +30,8 @@ function(tidemere_test name)
     TIDEMERE_BINARY_DIR="${CMAKE_BINARY_DIR}"
     TIDEMERE_BIN_DIR="${TIDEMERE_BIN_DIR}")
   add_test(NAME ${name} COMMAND ${name})
-  set(env "MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-cache" ${ARG_ENV})
+  set(env "MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-cache"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan-suppressions.txt" ${ARG_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")

@@ -19,7 +19,7 @@ packages=(
   libfreetype-dev libharfbuzz-dev fonts-noto-cjk fonts-noto-core fonts-dejavu-core
   # sensing
   libpulse-dev libasound2-dev libv4l-dev
-  nlohmann-json3-dev libonnx-dev
+  nlohmann-json3-dev libonnx-dev libprotobuf-dev libpng-dev libjpeg-dev
   # real windows in tests, and looking at captures
   xvfb xauth x11-utils imagemagick
 )

@@ -1,0 +1,40 @@
+// Clips of a person at a desk, drawn from a seed: a cluttered room, a torso
+// and head, and a hand on its forearm that swipes, waves, pushes toward the
+// camera, pulls back, fidgets or rests, with sensor noise, flicker and
+// camera shake. Two appearance families (`style` 0 and 1) differ in hand
+// shape, skin, clothing and room, so a model made from one can be measured
+// on the other.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace tidemere::gesture {
+
+// The motions the clips show, with the class index the network reports.
+enum class Motion {
+  swipe_left = 0,    // hand travels toward larger image x (the viewer's left)
+  swipe_right = 1,   // toward smaller image x
+  wave_slow = 2,     // up and down, about one stroke pair
+  wave_fast = 3,     // up and down, two or more stroke pairs
+  push = 4,          // toward the camera: the hand grows
+  beckon = 5,        // pulled back toward the body: the hand shrinks
+  fidget = 6,        // small busy hand movements low in the picture
+  farewell = 22,     // side to side with reversals
+  still = 25,        // nothing moves but noise
+  other = 26,        // the whole picture moves or flickers
+};
+
+constexpr Motion all_motions[] = {Motion::swipe_left, Motion::swipe_right, Motion::wave_slow, Motion::wave_fast,
+                                  Motion::push,       Motion::beckon,      Motion::fidget,    Motion::farewell,
+                                  Motion::still,      Motion::other};
+
+constexpr int clip_side = 224;
+
+// Eight frames, each 224 x 224 BGRA.
+struct Clip {
+  std::vector<std::vector<uint8_t>> frames;
+};
+
+Clip draw_clip(Motion motion, uint32_t seed, int style);
+
+}  // namespace tidemere::gesture
