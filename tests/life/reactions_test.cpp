@@ -159,13 +159,17 @@ TEST(Reactions, HabitatAnimalsAnswerEveryKindAnywhereInTheFrame) {
         for (const HabitatAnimal& a : f.aq.habitat.animals) {
           if (!(a.response_timer > 0)) continue;
           ++answered;
-          if (r.flag) EXPECT_TRUE(a.*r.flag) << what;
+          if (r.flag) {
+            EXPECT_TRUE(a.*r.flag) << what;
+          }
           EXPECT_LE(std::fabs(a.target.x), 343.0f) << what;
           EXPECT_LE(std::fabs(a.target.y), 177.3f) << what;
           EXPECT_GE(a.target.z, -224.0f) << what;
         }
         // Habitat 5 has no kind-1 swimmer; still, its floaters answer.
-        if (p.centre) EXPECT_GE(answered, r.min_centre) << what;
+        if (p.centre) {
+          EXPECT_GE(answered, r.min_centre) << what;
+        }
         // The school is never touched outside its own scenes.
         EXPECT_EQ(f.fish_in(Activity::startle) + f.fish_in(Activity::guided), 0) << what;
       }
@@ -263,7 +267,9 @@ TEST(Reactions, TwoEventsOfOneFrameAnsweredCameraFirst) {
   sides.replay({event_of(InteractionKind::left, 0.5f, 0.5f, 0), event_of(InteractionKind::right, 0.5f, 0.5f, 0)}, 1);
   for (size_t i = 0; i < x.size(); ++i) {
     const Fish& fish = sides.aq.school.fish[i];
-    if (fish.activity == Activity::guided) EXPECT_GT(fish.target.x, x[i]) << i;
+    if (fish.activity == Activity::guided) {
+      EXPECT_GT(fish.target.x, x[i]) << i;
+    }
   }
 }
 
