@@ -1,10 +1,12 @@
-// Cost of the pose network on one thread, as the camera path runs it: the
-// letterbox of a 640 x 480 frame and one session run.
+// Cost of the networks on one thread, as the camera path runs them: the
+// letterbox of a 640 x 480 frame, one pose run, and one gesture run (clip
+// tensor and session) on a full clip.
 //   build/bench/pose_bench
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "sensing/gesture_models.h"
 #include "sensing/pose_session.h"
 
 namespace {
@@ -40,6 +42,16 @@ void pose_run(benchmark::State& state) {
   tidemere::release_pose_session(pose);
 }
 BENCHMARK(pose_run)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void gesture_run(benchmark::State& state) {
+  tidemere::ModelSet models = tidemere::load_models(TIDEMERE_BIN_DIR "/assets/sensing/movenet-lightning.onnx",
+                                                    TIDEMERE_BIN_DIR "/inference/libonnxruntime.so.1");
+  for (size_t k = 0; k < models.clip.ring.size(); ++k) models.clip.ring[k] = static_cast<uint8_t>(k * 7);
+  models.clip.ring_count = tidemere::clip_frames;
+  for (auto _ : state) benchmark::DoNotOptimize(tidemere::run_gesture(models, false));
+  tidemere::release_models(models);
+}
+BENCHMARK(gesture_run)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 
