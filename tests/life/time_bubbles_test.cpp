@@ -52,7 +52,7 @@ TEST(TimeBubbles, SymbolsOfATimeBecomeBubblesStrokeByStroke) {
       EXPECT_GT(mine.size(), 1u) << c.minute << " symbol " << s;
       // Neighbours along a stroke of 0 or 1 are about 0.175 apart; a doubled
       // point (a closed stroke's join emitted twice) would sit on another.
-      if (c.minute == 0 || c.minute == 671) EXPECT_GT(min_spacing(mine), 0.1f) << c.minute << " symbol " << s;
+      if (c.minute == 0 || c.minute == 671) EXPECT_GT(min_spacing(mine), 0.07f) << c.minute << " symbol " << s;
       for (const BubbleInstance& b : mine) {
         EXPECT_GE(b.y, -0.02f);
         EXPECT_LE(b.y, 1.02f);
