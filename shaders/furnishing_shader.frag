@@ -138,7 +138,7 @@ vec4 draw_clock_face() {
   float wave = sin(in_local.x * 17.0 + in_local.y * 6.0 + _69_movement.w * 1.3) *
                sin(in_local.x * 5.0 - in_local.y * 13.0 - _69_movement.w * 0.9);
   colour *= 1.0 + 0.07 * wave * (1.0 - night) * (1.0 - in_local.y * 0.6);
-  colour *= mix(vec3(1.0), vec3(0.42, 0.5, 0.62), night);
+  colour *= mix(vec3(1.0), vec3(0.3, 0.37, 0.5), night);
   colour += vec3(0.02, 0.05, 0.07) * night * _69_cell.z;
   return vec4(colour, face.a * _69_ink.a);
 }

@@ -19,5 +19,5 @@ void main() {
   float relief = texture(bubble_relief, uv).r;
   float shown = in_sprite.y;
   // Colour adds as a screen (source x (1 - destination)); alpha darkens.
-  out_colour = vec4(_60_sky.rgb * relief * shown * (0.95 + 0.3 * in_sprite.z), relief * shown * 0.3);
+  out_colour = vec4(_60_sky.rgb * relief * shown * (0.95 + 0.3 * in_sprite.z), relief * shown * 0.65);
 }

@@ -54,7 +54,7 @@ void main() {
   p.y -= away * away * unit.y * (2.2 + 1.6 * u2);
   p.x += away * unit.x * 0.25 * sin(u1 * 12.0 + _40_flow.y);
 
-  float size = (0.072 + 0.03 * u1) * mix(0.45, 1.0, travel) * (1.0 + 0.25 * away);
+  float size = (0.08 + 0.032 * u1) * mix(0.45, 1.0, travel) * (1.0 + 0.25 * away);
   float shown = smoothstep(leave - 0.01, leave + 0.02, phase) * (1.0 - smoothstep(0.96, 1.0, phase) * (0.4 + 0.6 * u2));
   // A digit unit is the same number of pixels across and down: round bubbles.
   vec2 q = p + corner * size * unit;

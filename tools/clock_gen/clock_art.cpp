@@ -366,12 +366,12 @@ PlainImage paint_bubble_relief() {
         // left, a nearly clear middle, light gathered on the lower right
         // (the caustic of the light passing through), and a sharp
         // highlight up and left.
-        const double rim = std::pow(r, 6.0 + 0.6 * sprite) * (0.8 + 0.2 * (u + v + 1.4) / 2.8);
+        const double rim = std::pow(smooth(0.42, 0.97, r), 1.6 + 0.15 * sprite) * (0.8 + 0.2 * (u + v + 1.4) / 2.8);
         const double hu = u + 0.36, hv = v + 0.4;
         const double highlight = std::exp(-(hu * hu + hv * hv) * (26.0 + 3.0 * sprite));
         const double cu = u - 0.34, cv = v - 0.38;
         const double caustic = 0.35 * std::exp(-(cu * cu * 2.5 + cv * cv * 6.0) * 5.0);
-        value = std::clamp(0.08 + 0.85 * rim + highlight + caustic, 0.0, 1.0) * coverage((r - 1) * 15.5);
+        value = std::clamp(0.1 + 0.85 * rim + highlight + caustic, 0.0, 1.0) * coverage((r - 1) * 15.5);
       }
       relief.pixels[size_t(y) * bubble_relief_width + x] = uint8_t(std::lround(value * 255));
     }
