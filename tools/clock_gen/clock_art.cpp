@@ -64,6 +64,15 @@ Rgb mix(const Rgb& a, const Rgb& b, double t) {
 }
 Rgb scale(const Rgb& a, double s) { return {a[0] * s, a[1] * s, a[2] * s}; }
 
+// The water lily flower resting on the pad's rim, upper right: six pointed
+// petals round a golden heart.
+constexpr V2 lily_centre{306, 80};
+double lily_flower(V2 p) {
+  const V2 q = p - lily_centre;
+  const double a = std::atan2(q.y, q.x);
+  return length(q) - 30 * (0.5 + 0.5 * std::pow(std::abs(std::cos(3 * a + 0.3)), 0.6));
+}
+
 // The object's outline: negative inside.
 double body_distance(FaceStyle style, V2 p) {
   switch (style) {
@@ -75,8 +84,8 @@ double body_distance(FaceStyle style, V2 p) {
     case FaceStyle::lily_pad: {
       double pad = circle(p, {192, 190}, 178);
       const double a = std::atan2(p.x - 192, 190 - p.y), r = length(p - V2{192, 190});
-      if (r > 70) pad = std::max(pad, (0.075 - std::abs(a)) * r);
-      return std::min({pad, rounded_box(p, {192, 388}, 20, 34, 8), ellipse(p, {192, 426}, 150, 20)});
+      if (r > 136) pad = std::max(pad, std::min((0.09 - std::abs(a)) * r, r - 136));
+      return std::min({pad, lily_flower(p), rounded_box(p, {192, 392}, 24, 40, 8), ellipse(p, {192, 428}, 150, 18)});
     }
     case FaceStyle::pebble: {
       const V2 q{(p.x - 192) / 184, (p.y - 250) / 196};
@@ -106,7 +115,7 @@ double base_distance(FaceStyle style, V2 p) {
   switch (style) {
     case FaceStyle::porthole: return std::min(ellipse(p, {192, 408}, 184, 38), ellipse(p, {192, 372}, 128, 52));
     case FaceStyle::mantel: return rounded_box(p, {192, 422}, 184, 22, 6);
-    case FaceStyle::lily_pad: return std::min(rounded_box(p, {192, 388}, 20, 34, 8), ellipse(p, {192, 426}, 150, 20));
+    case FaceStyle::lily_pad: return std::min(rounded_box(p, {192, 392}, 24, 40, 8), ellipse(p, {192, 428}, 150, 18));
     case FaceStyle::pebble: return 1e9;
     case FaceStyle::scallop: return std::min(rounded_box(p, {192, 392}, 74, 24, 8), rounded_box(p, {192, 424}, 134, 20, 10));
     case FaceStyle::helmet: return std::min(rounded_box(p, {192, 372}, 148, 36, 20), rounded_box(p, {192, 424}, 172, 20, 6));
@@ -247,15 +256,21 @@ Rgb paint_material(const FaceTheme& t, size_t face, V2 p, bool on_base) {
       return wood;
     }
     case FaceStyle::lily_pad: {
-      if (on_base) return mix({98, 86, 58}, {124, 110, 76}, n);
-      if (base_distance(t.style, p) < 6) return mix(body, {108, 96, 52}, 0.5);
-      const double a = std::atan2(p.x - 192, 190 - p.y);
-      const double vein = std::abs(std::sin(a * 9)) * length(p - V2{192, 190});
-      Rgb pad = mix(body, scale(body, 1.25), n);
-      pad = mix(pad, scale(body, 0.7), coverage(vein - 1.2) * 0.7);
-      // A lily flower tucked at the pad's rim, lower right.
-      const double flower = ellipse(p, {318, 320}, 30, 18);
-      return mix(pad, accent, coverage(flower) * (0.75 + 0.25 * fine));
+      if (on_base) return base_distance(t.style, p) < 0 && p.y < 410 ? mix({92, 108, 50}, {120, 124, 64}, n)
+                                                                   : mix({98, 86, 58}, {124, 110, 76}, n);
+      const double flower = lily_flower(p);
+      if (flower < 1) {
+        const double heart = length(p - lily_centre);
+        Rgb petal = mix(accent, {252, 236, 242}, smooth(8, 28, heart) * 0.7);
+        petal = mix(petal, {240, 196, 70}, coverage(heart - 7));
+        return mix(body, petal, coverage(flower));
+      }
+      const double a = std::atan2(p.x - 192, 190 - p.y), r = length(p - V2{192, 190});
+      const double spoke = 2 * pi / 22;
+      const double vein = std::abs(std::fmod(a + 2 * pi, spoke) - spoke / 2) * r;
+      Rgb pad = mix(scale(body, 0.9), scale(body, 1.22), n);
+      pad = mix(pad, scale(body, 1.35), smooth(150, 176, r) * 0.6);  // the rolled-up rim
+      return mix(pad, scale(body, 0.68), coverage(vein - 1.1) * 0.6);
     }
     case FaceStyle::pebble: {
       Rgb stone = mix(scale(body, 0.85), scale(body, 1.12), n);
