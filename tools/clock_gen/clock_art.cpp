@@ -289,7 +289,7 @@ Rgb paint_material(const FaceTheme& t, size_t face, V2 p, bool on_base) {
     case FaceStyle::helmet: {
       Rgb bronze = scale(body, 0.84 + 0.25 * fine);
       if (on_base) bronze = scale(bronze, 0.8);
-      bronze = mix(bronze, accent, smooth(0.55, 0.68, n) * 0.8);
+      bronze = mix(bronze, accent, smooth(0.6, 0.74, n) * 0.55 + smooth(0.8, 0.9, fine) * 0.3);
       // Bolts on the collar.
       for (int i = 0; i < 6; ++i) bronze = mix(bronze, {214, 176, 104}, coverage(circle(p, {82 + 44.0 * i, 372}, 7)));
       return bronze;
