@@ -128,6 +128,34 @@ void bm_reef_frame_clock(benchmark::State& state) {
   gpu::destroy_image(t.depth);
 }
 
+// The clock's own cost: an empty frame (clear and read back) with and
+// without the clock drawn into it (range(0): 0 nothing, 1 clock and
+// bubbles, 2 the clock with its bubbles hidden).
+void bm_clock_alone(benchmark::State& state) {
+  BenchWorld& w = world();
+  w.clock.options.hide_bubbles = state.range(0) == 2;
+  const bool with_clock = state.range(0) != 0;
+  Targets t = make_targets();
+  float time = 20;
+  for (auto _ : state) {
+    gpu::Pass pass;
+    pass.swapchain = t.swapchain;
+    pass.action.colors[0].clear_value = {0.0f, 0.16f, 0.4f, 1.0f};
+    gpu::begin_pass(pass);
+    if (with_clock) draw_clock(w.clock, w.clocks, w.overlay, {width, height, bench_scene, 0, time, 2});
+    gpu::end_pass();
+    gpu::commit();
+    time += static_cast<float>(frame_step);
+    if (!gpu::read_image(t.colour, t.pixels.data(), t.pixels.size())) state.SkipWithError("read back failed");
+    benchmark::DoNotOptimize(t.pixels.data());
+  }
+  gpu::destroy_view(t.colour_view);
+  gpu::destroy_view(t.depth_view);
+  gpu::destroy_image(t.colour);
+  gpu::destroy_image(t.depth);
+}
+
+BENCHMARK(bm_clock_alone)->Arg(0)->Arg(1)->Arg(2)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(bm_reef_frame_clock)->Arg(0)->Arg(1)->Arg(2)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
