@@ -12,10 +12,9 @@ namespace tidemere {
 
 namespace {
 
-// The clock furnishing's place for a scene: its face (0 in reef scenes, else
-// the habitat's own) at its texel size, on a target of the given aspect.
+// The clock furnishing's place for a scene on a target of the given aspect.
 ClockRect clock_rect_of(const ClockPack& clocks, int scene, float aspect) {
-  const size_t face = scene >= 6 ? static_cast<size_t>(scene - 5) : 0;
+  const size_t face = clock_face_index(scene);
   if (face >= clocks.faces.size()) return {};
   const ClockFace& f = clocks.faces[face];
   return clock_rect_for(scene, aspect, static_cast<float>(f.width), static_cast<float>(f.height));
