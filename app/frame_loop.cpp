@@ -48,6 +48,8 @@ bool idle(const TankApp& app) {
 // Today's whole render: the frame's scene change, then a pass that clears
 // the targets to open water. The reef renderer takes this call's place.
 void render_aquarium(TankApp& app, const gpu::Swapchain& targets) {
+  app.renderer.clock.options = {app.presentation.clock_minute, app.presentation.hide_time_bubbles,
+                                current_display_language(app)};
   render_scene_frame(app.renderer, app.aquarium, targets, app.presentation.graded_colour);
 }
 

@@ -12,10 +12,9 @@ namespace tidemere {
 
 namespace {
 
-// The clock furnishing's place for a scene: its face (0 in reef scenes, else
-// the habitat's own) at its texel size, on a target of the given aspect.
+// The clock furnishing's place for a scene on a target of the given aspect.
 ClockRect clock_rect_of(const ClockPack& clocks, int scene, float aspect) {
-  const size_t face = scene >= 6 ? static_cast<size_t>(scene - 5) : 0;
+  const size_t face = clock_face_index(scene);
   if (face >= clocks.faces.size()) return {};
   const ClockFace& f = clocks.faces[face];
   return clock_rect_for(scene, aspect, static_cast<float>(f.width), static_cast<float>(f.height));
@@ -36,11 +35,22 @@ void connect_life(SceneRenderer& renderer, Aquarium& aquarium) {
   host.local_hour = local_hour_now;
 }
 
+void draw_clock_of(SceneRenderer& renderer, int scene, float night, float clock) {
+  ClockFrame frame{renderer.target_width, renderer.target_height, scene, night, clock, renderer.clock.options.language};
+  draw_clock(renderer.clock, renderer.clocks, renderer.overlay, frame);
+}
+
 void connect_hooks(SceneRenderer& renderer, Aquarium& aquarium) {
   RenderHooks& hooks = renderer.reef.hooks;
+  hooks.draw_clock_furnishing = [&renderer](int scene, float night, float clock) {
+    draw_clock_of(renderer, scene, night, clock);
+  };
   hooks.draw_habitat = [&renderer, &aquarium](const HabitatPassInputs& in) {
     HabitatFrameHooks frame;
     frame.clock_rect = [&renderer](int scene, float aspect) { return clock_rect_of(renderer.clocks, scene, aspect); };
+    frame.draw_clock_furnishing = [&renderer](int scene, float night, float clock) {
+      draw_clock_of(renderer, scene, night, clock);
+    };
     frame.draw_overlay = [&renderer](int habitat_number, int animals, std::array<float, 3> tint, float night) {
       const OverlayDraw draw{habitat_number, animals, tint, night, &renderer.reef.snapshot};
       draw_overlay(renderer.overlay, draw, renderer.target_aspect);
@@ -57,6 +67,7 @@ void connect_hooks(SceneRenderer& renderer, Aquarium& aquarium) {
   // sheets, the etch and relief images, then the overlay pipelines, shader
   // and sampler.
   hooks.release_overlay = [&renderer]() {
+    release_clock_renderer(renderer.clock);
     release_clock_faces(renderer.clocks);
     release_glyph_sheets(renderer.glyph_sheets);
     release_clock_images(renderer.clocks);
@@ -77,6 +88,7 @@ void load_scene_renderer(SceneRenderer& renderer, Aquarium& aquarium, const std:
   const std::filesystem::path folder = pack_path.parent_path();
   load_clock_pack(folder, renderer.clocks);
   load_glyph_sheets(folder, renderer.glyph_sheets);
+  create_clock_renderer(renderer.clock, display);
   create_overlay_renderer(renderer.overlay, display);
   create_habitat_renderer(renderer.habitat, folder / "biomes", display);
   renderer.habitat_created = true;
@@ -89,8 +101,11 @@ void load_scene_renderer(SceneRenderer& renderer, Aquarium& aquarium, const std:
 void render_scene_frame(SceneRenderer& renderer, Aquarium& aquarium, const gpu::Swapchain& targets,
                         bool graded_colour) {
   renderer.reef.natural_colour = !graded_colour;
-  if (targets.width > 0 && targets.height > 0)
+  if (targets.width > 0 && targets.height > 0) {
     renderer.target_aspect = static_cast<float>(targets.width) / static_cast<float>(targets.height);
+    renderer.target_width = targets.width;
+    renderer.target_height = targets.height;
+  }
   render_frame(renderer.reef, aquarium, targets);
 }
 

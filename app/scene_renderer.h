@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "clock/clock_pack.h"
+#include "clock/clock_renderer.h"
 #include "gpu/gpu.h"
 #include "habitat/habitat_renderer.h"
 #include "life/aquarium.h"
@@ -21,9 +22,12 @@ namespace tidemere {
 struct SceneRenderer {
   ReefRenderer reef;
   ClockPack clocks;
+  ClockRenderer clock;  // the clock furnishing and time bubbles
   std::array<GlyphSheet, language_sheet_count> glyph_sheets{};
   OverlayRenderer overlay;
   float target_aspect = 16.0f / 9.0f;  // of the frame being drawn, for the overlay
+  int target_width = 1280;  // pixels of the frame being drawn, for the clock
+  int target_height = 720;
   HabitatScene habitat;
   bool habitat_created = false;
   bool loaded = false;  // load_scene_renderer ran to its end

@@ -80,8 +80,11 @@ bool scene_bar_hide(TankApp& app) {
   return true;
 }
 
-// A click inside the clock furnishing as last drawn; no clock is drawn yet.
-bool clock_hit(const TankApp&, float, float) { return false; }
+// A click inside the clock furnishing as last drawn (fractions of the target).
+bool clock_hit(const TankApp& app, float x, float y) {
+  const ClockRect& r = app.renderer.clock.drawn;
+  return r.width > 0 && r.height > 0 && x >= r.left && x <= r.left + r.width && y >= r.top && y <= r.top + r.height;
+}
 
 // ---- Keys ----------------------------------------------------------------------
 

@@ -18,7 +18,7 @@ layout(std140, binding = 1) uniform furnishing_material {
   vec4 _69_shape;     // kind, then per kind: box width, height, style; face pixels
   vec4 _69_dial;      // centre u, v; radius u, v
   vec4 _69_movement;  // hour angle, minute angle, night factor, scene time
-  vec4 _69_carving;   // frame width u, hour-mark length, plinth top v, face style
+  vec4 _69_carving;   // engraved band: left u, top v, width u, height v
   vec4 _69_cell;      // language index, face index, accent, unused
 };
 
@@ -74,73 +74,71 @@ vec4 draw_label() {
   return vec4(_69_ink.rgb, _69_ink.a * coverage);
 }
 
-// Distance from p to the segment a-b.
-float segment(vec2 p, vec2 a, vec2 b) {
-  vec2 ab = b - a;
-  float t = clamp(dot(p - a, ab) / max(dot(ab, ab), 1e-8), 0.0, 1.0);
-  return length(p - a - ab * t);
+// Distance to a hand from the hub along dir: a tapered blade from a short
+// tail behind the hub to its tip.
+float hand(vec2 p, vec2 dir, float tail, float tip, float width) {
+  float along = dot(p, dir);
+  float across = abs(dot(p, vec2(-dir.y, dir.x)));
+  float t = clamp((along + tail) / (tip + tail), 0.0, 1.0);
+  float half_width = width * mix(1.0, 0.35, t * t);
+  return max(max(across - half_width, -along - tail), along - tip);
 }
 
 vec4 draw_clock_face() {
-  vec2 uv = paint_uv();
-  vec4 face = texture(furnishing_paint, uv);
+  vec4 face = texture(furnishing_paint, paint_uv());
+  // Clear texels stay out of the colour and the depth.
+  if (face.a < 0.02) discard;
   vec3 colour = face.rgb;
   float night = clamp(_69_movement.z, 0.0, 1.0);
 
   // Work in pixels of the face as drawn, so strokes keep their width.
   vec2 pixels = max(_69_shape.yz, vec2(1.0));
-  vec2 centre = _69_dial.xy;
-  vec2 radius = max(_69_dial.zw, vec2(1e-4));
-  vec2 p = (in_local - centre) * pixels;
-  float r_px = min(radius.x * pixels.x, radius.y * pixels.y);
-  float pixel = 1.0;
+  vec2 p = (in_local - _69_dial.xy) * pixels;
+  float r_px = max(_69_dial.z * pixels.x, 1.0);
+  float pixel = 0.8;
+  float r = length(p);
 
-  // Hour marks: twelve short strokes inside the dial's rim.
-  float mark = clamp(_69_carving.y, 0.05, 0.5);
-  float marks = 1e4;
-  for (int i = 0; i < 12; ++i) {
-    float a = float(i) * 0.5235988;
-    vec2 dir = vec2(sin(a), -cos(a));
-    float inner = (i % 3 == 0) ? 1.0 - 1.4 * mark : 1.0 - mark;
-    marks = min(marks, segment(p, dir * r_px * inner, dir * r_px * 0.93) - ((i % 3 == 0) ? 0.012 : 0.007) * r_px);
-  }
-  vec3 ink = _69_ink.rgb;
-  colour = mix(colour, ink, (1.0 - smoothstep(-pixel, pixel, marks)) * 0.85);
-
-  // Hands, turning clockwise from twelve o'clock (v grows downwards).
-  float hour = _69_movement.x;
-  float minute = _69_movement.y;
-  vec2 hour_dir = vec2(sin(hour), -cos(hour));
-  vec2 minute_dir = vec2(sin(minute), -cos(minute));
-  float hour_hand = segment(p, -hour_dir * r_px * 0.1, hour_dir * r_px * 0.52) - 0.045 * r_px;
-  float minute_hand = segment(p, -minute_dir * r_px * 0.12, minute_dir * r_px * 0.8) - 0.028 * r_px;
-  float hands = min(hour_hand, minute_hand);
-  // A soft shadow of the hands on the dial, offset down-right.
-  vec2 shade_p = p - vec2(0.02, 0.03) * r_px;
-  float shade = min(segment(shade_p, -hour_dir * r_px * 0.1, hour_dir * r_px * 0.52) - 0.045 * r_px,
-                    segment(shade_p, -minute_dir * r_px * 0.12, minute_dir * r_px * 0.8) - 0.028 * r_px);
-  float inside_dial = 1.0 - smoothstep(r_px - pixel, r_px + pixel, length(p));
-  colour *= 1.0 - 0.25 * (1.0 - smoothstep(-3.0, 3.0, shade)) * inside_dial;
-  colour = mix(colour, ink, 1.0 - smoothstep(-pixel, pixel, hands));
-  float hub = length(p) - 0.07 * r_px;
-  colour = mix(colour, mix(ink, vec3(0.85, 0.7, 0.35), 0.6), 1.0 - smoothstep(-pixel, pixel, hub));
-
-  // The ornament band etched into the plinth, from the cell of the
-  // language and face.
-  float plinth = clamp(_69_carving.z, 0.0, 0.999);
-  if (in_local.y > plinth) {
-    float frame = clamp(_69_carving.x, 0.0, 0.45);
-    vec2 band = vec2((in_local.x - frame) / max(1.0 - 2.0 * frame, 1e-3), (in_local.y - plinth) / (1.0 - plinth));
-    if (band.x >= 0.0 && band.x <= 1.0) {
-      vec2 cell = vec2(clamp(_69_cell.x - 1.0, 0.0, 5.0), clamp(_69_cell.y, 0.0, 6.0));
-      vec2 etch_uv = (cell + clamp(band, 0.0, 1.0)) / vec2(6.0, 7.0);
-      float etch = texture(furnishing_etch, etch_uv).r;
-      colour *= 1.0 - 0.45 * etch;
-    }
+  if (r < r_px) {
+    // Hands, turning clockwise from twelve o'clock (v grows downwards): dark
+    // blades with a luminous core in the face's ink colour, which glows at
+    // night, and their soft shadow on the dial.
+    vec2 hour_dir = vec2(sin(_69_movement.x), -cos(_69_movement.x));
+    vec2 minute_dir = vec2(sin(_69_movement.y), -cos(_69_movement.y));
+    float hour_hand = hand(p, hour_dir, 0.14 * r_px, 0.56 * r_px, 0.075 * r_px);
+    float minute_hand = hand(p, minute_dir, 0.18 * r_px, 0.86 * r_px, 0.05 * r_px);
+    float hands = min(hour_hand, minute_hand);
+    vec2 s = p - vec2(0.025, 0.04) * r_px;
+    float shade = min(hand(s, hour_dir, 0.14 * r_px, 0.56 * r_px, 0.075 * r_px),
+                      hand(s, minute_dir, 0.18 * r_px, 0.86 * r_px, 0.05 * r_px));
+    colour *= 1.0 - 0.3 * (1.0 - smoothstep(-2.0, 3.0, shade));
+    vec3 blade = mix(vec3(0.1, 0.08, 0.07), _69_ink.rgb, 0.12);
+    colour = mix(colour, blade, 1.0 - smoothstep(-pixel, pixel, hands));
+    float core = min(hour_hand + 0.045 * r_px, minute_hand + 0.028 * r_px);
+    colour = mix(colour, _69_ink.rgb * (0.75 + 0.5 * night), (1.0 - smoothstep(-pixel, pixel, core)) * 0.85);
+    float hub = r - 0.065 * r_px;
+    colour = mix(colour, mix(blade, _69_ink.rgb, 0.55), 1.0 - smoothstep(-pixel, pixel, hub));
+    // The glass over the dial catches the light up and left.
+    float glint = dot(p / r_px, vec2(-0.6, -0.8));
+    colour += vec3(0.09) * smoothstep(0.55, 0.95, glint) * smoothstep(1.0, 0.85, r / r_px) * (1.0 - night);
+    // Luminous marks: at night the dial's ink keeps a faint glow.
+    colour += _69_ink.rgb * 0.05 * night;
   }
 
-  // Night dims the face and leaves a faint glow on the accent.
-  colour *= mix(1.0, 0.55, night);
+  // The ornament band engraved into the base, from the cell of the
+  // language and face: the cut is darker with a lit lower lip.
+  vec2 band = (in_local - _69_carving.xy) / max(_69_carving.zw, vec2(1e-4));
+  if (band.x >= 0.0 && band.x <= 1.0 && band.y >= 0.0 && band.y <= 1.0) {
+    vec2 cell = vec2(clamp(_69_cell.x - 1.0, 0.0, 5.0), clamp(_69_cell.y, 0.0, 6.0));
+    float etch = texture(furnishing_etch, (cell + band) / vec2(6.0, 7.0)).r;
+    colour *= 1.0 - 0.42 * etch;
+  }
+
+  // Light through the water: slow caustic ripples by day, a cool dim by
+  // night with a faint glow on the accent of the face.
+  float wave = sin(in_local.x * 17.0 + in_local.y * 6.0 + _69_movement.w * 1.3) *
+               sin(in_local.x * 5.0 - in_local.y * 13.0 - _69_movement.w * 0.9);
+  colour *= 1.0 + 0.07 * wave * (1.0 - night) * (1.0 - in_local.y * 0.6);
+  colour *= mix(vec3(1.0), vec3(0.3, 0.37, 0.5), night);
   colour += vec3(0.02, 0.05, 0.07) * night * _69_cell.z;
   return vec4(colour, face.a * _69_ink.a);
 }

@@ -613,6 +613,29 @@ INSTANTIATE_TEST_SUITE_P(Table, Tap,
                                            TapCase{Mode::saver_panel, 320, false, true},
                                            TapCase{Mode::preview, 320, false, true}));
 
+// A click on the clock as last drawn opens the settings panel instead of
+// drawing fish; beside it the click is a tap.
+TEST(ClockClick, OpensTheSettingsPanel) {
+  struct Case {
+    int x, y;
+    bool panel;
+  };
+  const Case cases[] = {{200, 150, true}, {161, 121, true}, {239, 170, true}, {150, 150, false}, {200, 100, false}};
+  for (const Case& c : cases) {
+    auto app = make_app(Mode::desktop);
+    app->width = 320;
+    app->height = 180;
+    start_life(app->aquarium);
+    app->renderer.clock.drawn = {0.5f, 0.66f, 0.25f, 0.3f};  // x 160..240, y 119..173
+    WindowEvent click = event_of(EventKind::LButtonDown);
+    click.x = c.x;
+    click.y = c.y;
+    window_procedure(*app, click, 10.0);
+    EXPECT_EQ(app->presentation.settings_panel_open, c.panel) << c.x << " " << c.y;
+    EXPECT_EQ(any_fish_approaching(*app), !c.panel) << c.x << " " << c.y;
+  }
+}
+
 // ---- Window events -----------------------------------------------------------------
 
 struct SizeCase {

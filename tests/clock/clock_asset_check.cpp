@@ -34,22 +34,33 @@ TEST(ClockAsset, ReadsBackWithSensibleFaces) {
     EXPECT_GT(face.dial[0] - face.dial[2], 0.0f);
     EXPECT_LT(face.dial[0] + face.dial[2], 1.0f);
     EXPECT_GT(face.dial[1] - face.dial[3], 0.0f);
-    EXPECT_LT(face.dial[1] + face.dial[3], face.carving[2]);
-    EXPECT_EQ(face.carving[3], float(f));
+    // The engraved band lies on the face, below the dial.
+    EXPECT_GE(face.carving[0], 0.0f);
+    EXPECT_LE(face.carving[0] + face.carving[2], 1.0f);
+    EXPECT_LT(face.dial[1] + face.dial[3], face.carving[1]);
+    EXPECT_LE(face.carving[1] + face.carving[3], 1.0f);
   }
   // Faces differ from one another; relief and etch are not blank.
-  EXPECT_NE(pack.faces[1].bc3, pack.faces[2].bc3);
+  for (size_t a = 0; a < clock_face_count; ++a)
+    for (size_t b = a + 1; b < clock_face_count; ++b) EXPECT_NE(pack.faces[a].bc3, pack.faces[b].bc3) << a << " " << b;
   EXPECT_GT(*std::max_element(pack.relief.pixels.begin(), pack.relief.pixels.end()), 200);
   EXPECT_GT(std::count_if(pack.etch.pixels.begin(), pack.etch.pixels.end(), [](uint8_t v) { return v > 128; }), 10000);
 }
 
 TEST(ClockAsset, FaceShapeIsOpaqueInsideAndClearOutside) {
-  const ClockFaceInput face = paint_clock_face(3);
-  auto alpha = [&](uint32_t x, uint32_t y) { return face.image.pixels[(size_t(y) * clock_face_width + x) * 4 + 3]; };
-  EXPECT_EQ(alpha(0, 0), 0);                        // corner beside the arch
-  EXPECT_EQ(alpha(192, 200), 255);                  // dial centre
-  EXPECT_EQ(alpha(192, clock_face_height - 10), 255);  // plinth
-  EXPECT_EQ(alpha(192, clock_face_height - 1), 0);     // below the plinth
+  for (size_t f = 0; f < clock_face_count; ++f) {
+    const ClockFaceInput face = paint_clock_face(f);
+    const FaceTheme& theme = face_themes()[f];
+    auto alpha = [&](double x, double y) {
+      return face.image.pixels[(size_t(y) * clock_face_width + size_t(x)) * 4 + 3];
+    };
+    EXPECT_EQ(alpha(0, 0), 0) << f;                                                     // top corners clear
+    EXPECT_EQ(alpha(clock_face_width - 1, 0), 0) << f;
+    EXPECT_EQ(alpha(theme.dial_circle[0], theme.dial_circle[1]), 255) << f;             // dial centre
+    EXPECT_EQ(alpha(theme.dial_circle[0], theme.dial_circle[1] - theme.dial_circle[2] * 0.9), 255) << f;
+    EXPECT_EQ(alpha(theme.band[0] + theme.band[2] / 2, theme.band[1] + theme.band[3] / 2), 255) << f;  // base
+    EXPECT_EQ(alpha(192, clock_face_height - 1), 0) << f;                              // below the foot
+  }
 }
 
 }  // namespace

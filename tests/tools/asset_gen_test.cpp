@@ -310,8 +310,8 @@ TEST_F(AquariumAssets, AFullReefFrameFitsTheSoftwareRasteriser) {
   for (int l = 0; l < reef_layout_count; ++l) {
     const PassTriangles t = layout_triangles(*content_, l, 28);
     EXPECT_LT(t.main_pass(), 80000u) << "layout " << l << ": floor " << t.floor << " modules " << t.modules << " fish "
-                                     << t.fish;
-    EXPECT_EQ(t.shadow_pass() + t.floor, t.main_pass());
+                                     << t.fish << " clock " << t.clock;
+    EXPECT_EQ(t.shadow_pass() + t.floor + t.clock, t.main_pass());
     heaviest = std::max(heaviest, t.main_pass());
   }
   EXPECT_GT(heaviest, 0u);
@@ -319,6 +319,11 @@ TEST_F(AquariumAssets, AFullReefFrameFitsTheSoftwareRasteriser) {
   const PassTriangles empty = layout_triangles(*content_, 0, 0);
   EXPECT_EQ(empty.fish, 0u);
   EXPECT_EQ(layout_triangles(*content_, 0, 28).fish, 28 * heaviest_fish_triangles(*content_));
+  // The clock is two quads and a bubble string: a few hundred triangles at
+  // most, whatever the time (the busiest string has under 100 bubbles).
+  const size_t clock = layout_triangles(*content_, 0, 0).clock;
+  EXPECT_GT(clock, 4u + 2 * 40);
+  EXPECT_LT(clock, 4u + 2 * 100);
 }
 
 TEST(ReefShapes, ThinningKeepsBothEndsAndEveryOtherPoint) {

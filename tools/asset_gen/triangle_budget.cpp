@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "life/time_bubbles.h"
+
 namespace tidemere::asset_gen {
 
 namespace {
@@ -22,6 +24,12 @@ size_t heaviest_fish_triangles(const AquariumContent& content) {
   return most;
 }
 
+size_t clock_triangles() {
+  size_t bubbles = 0;
+  for (int minute = 0; minute < 24 * 60; ++minute) bubbles = std::max(bubbles, build_time_bubbles(minute).size());
+  return 2 * 2 + 2 * bubbles;
+}
+
 PassTriangles layout_triangles(const AquariumContent& content, int layout, int fish_count) {
   PassTriangles t;
   for (const ContentBatch& b : content.batches)
@@ -29,6 +37,7 @@ PassTriangles layout_triangles(const AquariumContent& content, int layout, int f
   for (const ReefModule& m : content.layouts.at(static_cast<size_t>(layout)).modules)
     t.modules += batch_triangles(content.batches.at(m.batch));
   t.fish = heaviest_fish_triangles(content) * static_cast<size_t>(std::max(0, fish_count));
+  t.clock = clock_triangles();
   return t;
 }
 

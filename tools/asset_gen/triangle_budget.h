@@ -16,7 +16,8 @@ struct PassTriangles {
   size_t floor = 0;    // the floor tile x the mosaic
   size_t modules = 0;  // every module of the layout
   size_t fish = 0;     // fish_count x the heaviest species (body, eyes, fins)
-  size_t main_pass() const { return floor + modules + fish; }
+  size_t clock = 0;    // the clock furnishing: its two quads and the bubbles of the busiest time
+  size_t main_pass() const { return floor + modules + fish + clock; }
   size_t shadow_pass() const { return modules + fish; }  // the floor casts nothing
 };
 
@@ -24,6 +25,10 @@ size_t batch_triangles(const ContentBatch& batch);
 
 // Triangles of the heaviest fish species (all its batches together).
 size_t heaviest_fish_triangles(const AquariumContent& content);
+
+// The clock furnishing in any scene: the contact shadow and the face (two
+// quads) and two triangles per time bubble of the time with most bubbles.
+size_t clock_triangles();
 
 PassTriangles layout_triangles(const AquariumContent& content, int layout, int fish_count);
 

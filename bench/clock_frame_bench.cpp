@@ -1,0 +1,164 @@
+// What the clock furnishing and its time bubbles add to a reef frame on the
+// surfaceless OpenGL device: the same reef frame (28 fish, software path's
+// 960 x 540 targets) without the clock, with the clock but its bubbles
+// hidden, and with both. Every frame is read back, so the time includes the
+// rasteriser finishing it. Run with LP_NUM_THREADS=2 to see a two-core
+// machine.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "clock/clock_renderer.h"
+#include "gpu/gpu.h"
+#include "life/aquarium.h"
+#include "overlay/overlay_renderer.h"
+#include "platform/gl_context.h"
+#include "render/frame.h"
+
+namespace tidemere {
+namespace {
+
+constexpr int bench_fish = 28;
+constexpr int bench_scene = 1;
+constexpr int day_lighting = 3;
+constexpr double frame_step = 1.0 / 15.0;
+constexpr int width = 960;
+constexpr int height = 540;
+
+struct BenchWorld {
+  GlContext context;
+  ReefRenderer renderer;
+  ClockPack clocks;
+  OverlayRenderer overlay;
+  ClockRenderer clock;
+  Aquarium aquarium = make_aquarium(4711);
+};
+
+BenchWorld& world() {
+  static std::unique_ptr<BenchWorld> w = [] {
+    unsetenv("DISPLAY");
+    auto made = std::make_unique<BenchWorld>();
+    made->context = create_gl_context(GlContextRequest{});
+    gpu::Desc desc;
+    gpu::setup(desc);
+    const std::filesystem::path folder = std::filesystem::path(TIDEMERE_BIN_DIR) / "assets/aquarium";
+    load_pack_objects(folder / "aquarium.tdp", made->renderer.scene.pack);
+    load_clock_pack(folder, made->clocks);
+    const gpu::Environment display{};
+    create_overlay_renderer(made->overlay, display);
+    create_clock_renderer(made->clock, display);
+    made->clock.options.fixed_minute = 608;
+    Aquarium& a = made->aquarium;
+    a.host.layouts = std::span<const ReefLayout>(made->renderer.scene.pack.layouts);
+    a.host.clock_rect = [](int, float) { return ClockRect{}; };
+    a.host.local_hour = [] { return 12; };
+    start_life(a);
+    set_lighting(a, day_lighting);
+    set_count(a, bench_fish);
+    load_scene(a, bench_scene);
+    create_scene_pipelines(made->renderer.scene, display, made->context.software);
+    for (int i = 0; i < 20 * 15; ++i) simulation_step(a, frame_step, false);
+    return made;
+  }();
+  return *w;
+}
+
+struct Targets {
+  gpu::Image colour, depth;
+  gpu::View colour_view, depth_view;
+  gpu::Swapchain swapchain;
+  std::vector<uint8_t> pixels;
+};
+
+Targets make_targets() {
+  Targets t;
+  auto image = [&](gpu::PixelFormat format, const char* label) {
+    gpu::ImageDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.format = format;
+    desc.render_target = true;
+    desc.label = label;
+    return gpu::make_image(desc);
+  };
+  t.colour = image(gpu::PixelFormat::BGRA8, "bench colour");
+  t.depth = image(gpu::PixelFormat::DepthStencil, "bench depth");
+  t.colour_view = gpu::make_view({gpu::ViewKind::ColorAttachment, t.colour, 0, 0, "bench colour"});
+  t.depth_view = gpu::make_view({gpu::ViewKind::DepthStencilAttachment, t.depth, 0, 0, "bench depth"});
+  t.swapchain = {};
+  t.swapchain.width = width;
+  t.swapchain.height = height;
+  t.swapchain.sample_count = 1;
+  t.swapchain.color_format = gpu::PixelFormat::BGRA8;
+  t.swapchain.depth_format = gpu::PixelFormat::DepthStencil;
+  t.swapchain.color_view = t.colour_view;
+  t.swapchain.depth_stencil_view = t.depth_view;
+  t.pixels.resize(static_cast<size_t>(width) * height * 4);
+  return t;
+}
+
+// range(0): 0 no clock, 1 clock with hidden bubbles, 2 clock and bubbles.
+void bm_reef_frame_clock(benchmark::State& state) {
+  BenchWorld& w = world();
+  const int mode = static_cast<int>(state.range(0));
+  w.clock.options.hide_bubbles = mode == 1;
+  w.renderer.hooks.draw_clock_furnishing = nullptr;
+  if (mode > 0) {
+    w.renderer.hooks.draw_clock_furnishing = [&w](int scene, float night, float clock) {
+      draw_clock(w.clock, w.clocks, w.overlay, {width, height, scene, night, clock, 2});
+    };
+  }
+  Targets t = make_targets();
+  render_frame(w.renderer, w.aquarium, t.swapchain);
+  for (auto _ : state) {
+    simulation_step(w.aquarium, frame_step, false);
+    render_frame(w.renderer, w.aquarium, t.swapchain);
+    if (!gpu::read_image(t.colour, t.pixels.data(), t.pixels.size())) state.SkipWithError("read back failed");
+    benchmark::DoNotOptimize(t.pixels.data());
+  }
+  state.counters["bubbles"] = mode == 2 ? w.clock.instance_count : 0;
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  gpu::destroy_view(t.colour_view);
+  gpu::destroy_view(t.depth_view);
+  gpu::destroy_image(t.colour);
+  gpu::destroy_image(t.depth);
+}
+
+// The clock's own cost: an empty frame (clear and read back) with and
+// without the clock drawn into it (range(0): 0 nothing, 1 clock and
+// bubbles, 2 the clock with its bubbles hidden).
+void bm_clock_alone(benchmark::State& state) {
+  BenchWorld& w = world();
+  w.clock.options.hide_bubbles = state.range(0) == 2;
+  const bool with_clock = state.range(0) != 0;
+  Targets t = make_targets();
+  float time = 20;
+  for (auto _ : state) {
+    gpu::Pass pass;
+    pass.swapchain = t.swapchain;
+    pass.action.colors[0].clear_value = {0.0f, 0.16f, 0.4f, 1.0f};
+    gpu::begin_pass(pass);
+    if (with_clock) draw_clock(w.clock, w.clocks, w.overlay, {width, height, bench_scene, 0, time, 2});
+    gpu::end_pass();
+    gpu::commit();
+    time += static_cast<float>(frame_step);
+    if (!gpu::read_image(t.colour, t.pixels.data(), t.pixels.size())) state.SkipWithError("read back failed");
+    benchmark::DoNotOptimize(t.pixels.data());
+  }
+  gpu::destroy_view(t.colour_view);
+  gpu::destroy_view(t.depth_view);
+  gpu::destroy_image(t.colour);
+  gpu::destroy_image(t.depth);
+}
+
+BENCHMARK(bm_clock_alone)->Arg(0)->Arg(1)->Arg(2)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(bm_reef_frame_clock)->Arg(0)->Arg(1)->Arg(2)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace tidemere
+
+BENCHMARK_MAIN();
