@@ -48,11 +48,15 @@ TEST(TimeBubbles, SymbolsOfATimeBecomeBubblesStrokeByStroke) {
     for (size_t s = 0; s < 5; ++s) {
       const std::vector<BubbleInstance> mine = symbol_bubbles(all, s);
       sum += mine.size();
-      if (c.counts[s] != 0) EXPECT_EQ(mine.size(), c.counts[s]) << c.minute << " symbol " << s;
+      if (c.counts[s] != 0) {
+        EXPECT_EQ(mine.size(), c.counts[s]) << c.minute << " symbol " << s;
+      }
       EXPECT_GT(mine.size(), 1u) << c.minute << " symbol " << s;
       // Neighbours along a stroke of 0 or 1 are about 0.175 apart; a doubled
       // point (a closed stroke's join emitted twice) would sit on another.
-      if (c.minute == 0 || c.minute == 671) EXPECT_GT(min_spacing(mine), 0.07f) << c.minute << " symbol " << s;
+      if (c.minute == 0 || c.minute == 671) {
+        EXPECT_GT(min_spacing(mine), 0.07f) << c.minute << " symbol " << s;
+      }
       for (const BubbleInstance& b : mine) {
         EXPECT_GE(b.y, -0.02f);
         EXPECT_LE(b.y, 1.02f);
