@@ -1,5 +1,6 @@
 #include "app/frame_loop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -48,6 +49,7 @@ bool idle(const TankApp& app) {
 // Today's whole render: the frame's scene change, then a pass that clears
 // the targets to open water. The reef renderer takes this call's place.
 void render_aquarium(TankApp& app, const gpu::Swapchain& targets) {
+  prepare_interface(app);
   render_scene_frame(app.renderer, app.aquarium, targets, app.presentation.graded_colour);
 }
 
@@ -176,7 +178,9 @@ void run_frame_loop(TankApp& app) {
       continue;
     }
     if (idle(app)) {
-      if (!wait_for_input(app.window, std::max(0.001, idle_interval_seconds))) app.redraw_requested = true;
+      // The scene bar's fades go on while the aquarium is held.
+      const double wait = std::min(idle_interval_seconds, interface_redraw_in(app, now));
+      if (!wait_for_input(app.window, std::max(0.001, wait))) app.redraw_requested = true;
       continue;
     }
     if (next_frame_time > now && !app.redraw_requested) {

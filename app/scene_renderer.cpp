@@ -6,6 +6,7 @@
 #include "life/clock_placement.h"
 #include "overlay/overlay_frame.h"
 #include "life/habitat_placement.h"
+#include "platform/clock.h"
 #include "render/gpu_scene.h"
 
 namespace tidemere {
@@ -36,6 +37,11 @@ void connect_life(SceneRenderer& renderer, Aquarium& aquarium) {
   host.local_hour = local_hour_now;
 }
 
+void draw_interface_overlay(SceneRenderer& renderer, const OverlayDraw& draw) {
+  const OverlayTarget target{renderer.target_width, renderer.target_height, monotonic_seconds()};
+  draw_overlay(renderer.overlay, renderer.glyph_sheets, renderer.interface, draw, target);
+}
+
 void connect_hooks(SceneRenderer& renderer, Aquarium& aquarium) {
   RenderHooks& hooks = renderer.reef.hooks;
   hooks.draw_habitat = [&renderer, &aquarium](const HabitatPassInputs& in) {
@@ -43,13 +49,11 @@ void connect_hooks(SceneRenderer& renderer, Aquarium& aquarium) {
     frame.clock_rect = [&renderer](int scene, float aspect) { return clock_rect_of(renderer.clocks, scene, aspect); };
     frame.draw_overlay = [&renderer](int habitat_number, int animals, std::array<float, 3> tint, float night) {
       const OverlayDraw draw{habitat_number, animals, tint, night, &renderer.reef.snapshot};
-      draw_overlay(renderer.overlay, draw, renderer.target_aspect);
+      draw_interface_overlay(renderer, draw);
     };
     draw_habitat(renderer.habitat, aquarium.habitat, in, frame);
   };
-  hooks.draw_overlay = [&renderer](const OverlayDraw& draw) {
-    draw_overlay(renderer.overlay, draw, renderer.target_aspect);
-  };
+  hooks.draw_overlay = [&renderer](const OverlayDraw& draw) { draw_interface_overlay(renderer, draw); };
   hooks.place_habitat_specimen = [&aquarium](int index, float angle) {
     pose_specimen(aquarium.habitat, index, angle);
   };
@@ -91,6 +95,8 @@ void render_scene_frame(SceneRenderer& renderer, Aquarium& aquarium, const gpu::
   renderer.reef.natural_colour = !graded_colour;
   if (targets.width > 0 && targets.height > 0)
     renderer.target_aspect = static_cast<float>(targets.width) / static_cast<float>(targets.height);
+  renderer.target_width = targets.width;
+  renderer.target_height = targets.height;
   render_frame(renderer.reef, aquarium, targets);
 }
 

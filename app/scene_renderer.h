@@ -12,6 +12,7 @@
 #include "gpu/gpu.h"
 #include "habitat/habitat_renderer.h"
 #include "life/aquarium.h"
+#include "overlay/interface_state.h"
 #include "overlay/language_pack.h"
 #include "overlay/overlay_renderer.h"
 #include "render/frame.h"
@@ -24,6 +25,9 @@ struct SceneRenderer {
   std::array<GlyphSheet, language_sheet_count> glyph_sheets{};
   OverlayRenderer overlay;
   float target_aspect = 16.0f / 9.0f;  // of the frame being drawn, for the overlay
+  int target_width = 0;
+  int target_height = 0;
+  InterfaceState* interface = nullptr;  // the panel, scene bar and status line (TankApp's)
   HabitatScene habitat;
   bool habitat_created = false;
   bool loaded = false;  // load_scene_renderer ran to its end

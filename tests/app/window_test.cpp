@@ -45,6 +45,8 @@ std::unique_ptr<TankApp> make_app(Mode mode) {
   auto app = std::make_unique<TankApp>();
   app->aquarium = make_aquarium(7);
   app->aquarium.director.deferring = true;  // scene changes wait for a frame, as once running
+  // A language pack where every text has its glyph, as the generated one.
+  for (GlyphSheet& sheet : app->renderer.glyph_sheets) sheet.glyphs.fill(GlyphRect{0, 0, 40, 20});
   switch (mode) {
     case Mode::screen_saver:
     case Mode::saver_panel:
@@ -55,7 +57,7 @@ std::unique_ptr<TankApp> make_app(Mode mode) {
       break;
     case Mode::preview: app->options.preview_parent = 0x2a0001; break;
     case Mode::full_screen: toggle_full_screen(*app); break;
-    case Mode::bar_revealed: app->presentation.scene_bar_revealed = true; break;
+    case Mode::bar_revealed: bar_pointer_moved(app->interface.bar, 0.5f, 0.5f, false, 9.9, false); break;
     default: break;
   }
   if (mode == Mode::panel || mode == Mode::saver_panel) open_settings_panel(*app);
@@ -77,6 +79,9 @@ WindowEvent event_of(EventKind kind) {
   event.kind = kind;
   return event;
 }
+
+// The bar as it looks at 10 s, the time the tests' events carry.
+bool bar_revealed(const TankApp& app) { return bar_visibility(app.interface.bar, 10.0, false) > 0; }
 
 int shown_habitat(const TankApp& app) { return habitat_of_scene(shown_scene(app.aquarium)); }
 
@@ -178,9 +183,10 @@ TEST(Keys, AutoRepeatsAreIgnored) {
 
 TEST(Keys, EscapeUndoesOneThingAtATime) {
   auto app = make_app(Mode::full_screen);
-  app->presentation.scene_bar_revealed = true;
+  bar_pointer_moved(app->interface.bar, 0.5f, 0.5f, false, 9.9, false);
+  ASSERT_TRUE(bar_revealed(*app));
   window_procedure(*app, key_event(vk_escape), 10.0);
-  EXPECT_FALSE(app->presentation.scene_bar_revealed);
+  EXPECT_FALSE(bar_revealed(*app));
   EXPECT_TRUE(app->window.full_screen);
   window_procedure(*app, key_event(vk_escape), 10.0);
   EXPECT_FALSE(app->window.full_screen);
@@ -524,8 +530,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PanelActions,
 TEST(PanelActions, ConfirmCommitsDevicesAndTheChosenHabitat) {
   auto app = make_app(Mode::panel);
   app->random_habitat = true;
-  app->aquarium.director.camera = true;
-  app->aquarium.director.microphone = true;
+  app->interface.panel.camera_on = true;  // switched on in the panel
+  app->interface.panel.microphone_on = true;
   do_panel_action(*app, panel_code::confirm, 10.0);
   EXPECT_FALSE(app->random_habitat);
   EXPECT_TRUE(app->initial_camera);
@@ -680,8 +686,9 @@ TEST(WindowEvents, CloseDestroyAndPaint) {
 TEST(WindowEvents, PointerLeavingHidesARevealedBar) {
   auto app = make_app(Mode::bar_revealed);
   app->paused = true;
+  ASSERT_TRUE(bar_revealed(*app));
   window_procedure(*app, event_of(EventKind::MouseLeave), 10.0);
-  EXPECT_FALSE(app->presentation.scene_bar_revealed);
+  EXPECT_FALSE(bar_revealed(*app));
   EXPECT_TRUE(app->redraw_requested);
 }
 

@@ -184,6 +184,8 @@ TEST_F(OverlayDrawing, PipelinesThatCannotBeMadeFail) {
   release_overlay_renderer(broken);
 }
 
+const std::array<GlyphSheet, language_sheet_count> no_sheets{};
+
 TEST_F(OverlayDrawing, SnapshotBlendsOverTheSceneTopRowUp) {
   struct Case {
     float opacity;
@@ -198,7 +200,7 @@ TEST_F(OverlayDrawing, SnapshotBlendsOverTheSceneTopRowUp) {
     snap.opacity = c.opacity;
     snap.aspect = 1;
     begin({0, 1, 0, 1});
-    draw_overlay(overlay, OverlayDraw{0, 4, {0, 0.46f, 0.82f}, 0, &snap}, 1.0f);
+    draw_overlay(overlay, no_sheets, nullptr, OverlayDraw{0, 4, {0, 0.46f, 0.82f}, 0, &snap}, OverlayTarget{size, size, 0});
     gpu::end_pass();
     gpu::commit();
     pixels.clear();
@@ -234,7 +236,7 @@ TEST_F(OverlayDrawing, CaptureFrameStillShowsAnOlderFade) {
   const gpu::Image image = picture(8, 8, view);
   Snapshot snap{image, view, 1.0f, 1.0f, true};
   begin({0, 0, 0, 1});
-  draw_overlay(overlay, OverlayDraw{0, 4, {0, 0.46f, 0.82f}, 0, &snap}, 1.0f);
+  draw_overlay(overlay, no_sheets, nullptr, OverlayDraw{0, 4, {0, 0.46f, 0.82f}, 0, &snap}, OverlayTarget{size, size, 0});
   gpu::end_pass();
   EXPECT_EQ(at(size / 2, 2).r, 255);
   gpu::destroy_view(view);
