@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -945,6 +948,133 @@ TEST(RealWindow, MaximizingGivesTheBorderlessFullScreen) {
   destroy_window(app->window);
   app->window_created = false;
   XCloseDisplay(probe);
+}
+
+}  // namespace
+}  // namespace tidemere
+
+namespace tidemere {
+namespace {
+
+// ---- The panel and the scene bar through the window ----------------------------
+
+WindowEvent click_at_fraction(const TankApp& app, float x, float y) {
+  WindowEvent click = event_of(EventKind::LButtonDown);
+  click.x = static_cast<int>(x * static_cast<float>(app.width));
+  click.y = static_cast<int>(y * static_cast<float>(app.height));
+  return click;
+}
+
+TEST(PanelThroughTheWindow, KeysEditLiveAndCancelRestores) {
+  auto app = make_app(Mode::desktop);
+  window_procedure(*app, key_event(vk_space), 10.0);
+  ASSERT_TRUE(settings_panel_is_open(*app));
+  for (uint32_t key : {vk_return, vk_down, vk_return}) window_procedure(*app, key_event(key), 10.0);
+  EXPECT_EQ(shown_habitat(*app), 1);  // the live preview of "Amber leaf bay"
+  EXPECT_TRUE(settings_panel_is_open(*app));
+  for (uint32_t key : {vk_tab, vk_tab, vk_tab, vk_return}) window_procedure(*app, key_event(key), 10.0);
+  EXPECT_EQ(app->aquarium.director.count, 28);
+  window_procedure(*app, key_event(vk_escape), 10.0);
+  EXPECT_FALSE(settings_panel_is_open(*app));
+  EXPECT_EQ(shown_habitat(*app), 0);
+  EXPECT_EQ(app->aquarium.director.count, 10);
+}
+
+TEST(PanelThroughTheWindow, GuideStoresDontShowAgainOnViewAquarium) {
+  testing_support::TestFolder folder;
+  auto app = make_app(Mode::desktop);
+  app->settings_persistence = true;
+  app->settings_path = folder.file("aquarium.ini");
+  window_procedure(*app, key_event(vk_f1), 10.0);
+  ASSERT_TRUE(app->interface.panel.guide_page);
+  // Shift+Tab twice: from "View aquarium" back to the check box.
+  for (int i = 0; i < 2; ++i) window_procedure(*app, key_event(vk_tab, true), 10.0);
+  window_procedure(*app, key_event(vk_space), 10.0);
+  EXPECT_FALSE(app->presentation.hide_interaction_guide);  // stored only on leaving
+  window_procedure(*app, key_event(vk_tab), 10.0);
+  window_procedure(*app, key_event(vk_return), 10.0);
+  EXPECT_FALSE(settings_panel_is_open(*app));
+  EXPECT_TRUE(app->presentation.hide_interaction_guide);
+  std::ifstream in(app->settings_path);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(text.find("hideInteractionGuide=1"), std::string::npos);
+}
+
+TEST(PanelThroughTheWindow, ClicksReachTheDrawnControls) {
+  auto app = make_app(Mode::panel);
+  SettingsPanel& panel = app->interface.panel;
+  const PanelContext context{&app->renderer.glyph_sheets[1].glyphs, {}, 10};
+  layout_panel(panel, context, app->width, app->height);
+  const auto at = [&](float x, float y) {
+    return click_at_fraction(*app, x * panel.transform.sx + panel.transform.ox, y * panel.transform.sy + panel.transform.oy);
+  };
+  window_procedure(*app, at(249, 220), 10.0);  // "Few"
+  EXPECT_EQ(app->aquarium.director.count, 4);
+  window_procedure(*app, at(210, 90), 10.0);  // "Full screen"
+  EXPECT_TRUE(app->window.full_screen);
+  window_procedure(*app, at(476, 531), 10.0);  // "Save and return"
+  EXPECT_FALSE(settings_panel_is_open(*app));
+  EXPECT_EQ(app->aquarium.director.count, 4);
+}
+
+TEST(SceneBarThroughTheWindow, ButtonsActAndEscClosesAListFirst) {
+  const struct {
+    int command;
+    int habitat;
+    int count;
+    bool panel;
+    bool full_screen;
+    bool rotating;
+  } cases[] = {{bar_command::next_habitat, 1, 10, false, false, false},
+               // Before the first habitat comes the rotation of all of them.
+               {bar_command::previous_habitat, -1, 10, false, false, true},
+               {bar_command::more, 0, 28, false, false, false},
+               {bar_command::fewer, 0, 4, false, false, false},
+               {bar_command::settings, 0, 10, true, false, false},
+               {bar_command::full_screen, 0, 10, false, true, false}};
+  for (const auto& c : cases) {
+    auto app = make_app(Mode::desktop);
+    start_life(app->aquarium);
+    WindowEvent move = event_of(EventKind::MouseMove);
+    move.x = app->width / 2;
+    move.y = app->height / 2;
+    window_procedure(*app, move, 10.0);
+    BarContext context;
+    context.width = app->width;
+    context.height = app->height;
+    context.now = 10.5;
+    layout_bar(app->interface.bar, context, app->renderer.glyph_sheets[1].glyphs);
+    const auto hit = std::find_if(app->interface.bar.hits.begin(), app->interface.bar.hits.end(),
+                                  [&](const BarHit& h) { return h.command == c.command; });
+    ASSERT_NE(hit, app->interface.bar.hits.end());
+    window_procedure(*app, click_at_fraction(*app, hit->rect.x + hit->rect.width / 2, hit->rect.y + hit->rect.height / 2),
+                     10.5);
+    if (c.habitat >= 0) EXPECT_EQ(shown_habitat(*app), c.habitat) << c.command;
+    EXPECT_EQ(app->aquarium.director.rotating, c.rotating) << c.command;
+    EXPECT_EQ(app->aquarium.director.count, c.count) << c.command;
+    EXPECT_EQ(settings_panel_is_open(*app), c.panel) << c.command;
+    EXPECT_EQ(app->window.full_screen, c.full_screen) << c.command;
+    EXPECT_FALSE(any_fish_approaching(*app)) << c.command;  // the bar took the click
+  }
+
+  auto app = make_app(Mode::desktop);
+  bar_pointer_moved(app->interface.bar, 0.5f, 0.5f, false, 9.9, false);
+  app->interface.bar.open_list = bar_command::habitat_item;
+  window_procedure(*app, key_event(vk_escape), 10.0);
+  EXPECT_EQ(app->interface.bar.open_list, 0);
+  EXPECT_TRUE(bar_revealed(*app));
+  window_procedure(*app, key_event(vk_escape), 10.0);
+  EXPECT_FALSE(bar_revealed(*app));
+  EXPECT_TRUE(app->running);
+}
+
+TEST(SceneBarThroughTheWindow, TheClockFurnishingOpensThePanel) {
+  auto app = make_app(Mode::desktop);
+  app->interface.clock_rect = {0.7f, 0.6f, 0.2f, 0.3f};
+  window_procedure(*app, click_at_fraction(*app, 0.2f, 0.7f), 10.0);
+  EXPECT_FALSE(settings_panel_is_open(*app));
+  window_procedure(*app, click_at_fraction(*app, 0.8f, 0.7f), 10.0);
+  EXPECT_TRUE(settings_panel_is_open(*app));
 }
 
 }  // namespace
