@@ -44,11 +44,14 @@ vec3 box_style(int style) {
   if (style == 5) return vec3(5.0, 0.0, 0.8);    // check box, link highlight
   if (style == 7) return vec3(8.0, 0.0, 0.8);    // button
   if (style == 8) return vec3(10.0, 0.0, 0.8);   // open list, notice ring
-  if (style == 9) return vec3(10.0, 2.0, 0.8);   // focus ring
+  // Rings are drawn filled: every ring (focus, list frame) lies under the
+  // control it surrounds, which covers all of it but the border, and the
+  // scene bar's lists use the same style as their filled backing.
+  if (style == 9) return vec3(10.0, 0.0, 0.8);   // focus ring, list frame and backing
   if (style == 10) return vec3(-1.0, 0.0, 0.9);  // switch knob
   if (style == 12) return vec3(12.0, 0.0, 0.8);  // guide table
   if (style == 13) return vec3(-1.0, 0.0, 0.8);  // switch track
-  if (style == 15) return vec3(-1.0, 2.0, 0.8);  // switch focus ring
+  if (style == 15) return vec3(-1.0, 0.0, 0.8);  // switch focus ring
   if (style == 16) return vec3(14.0, 0.0, 0.8);  // scene bar
   if (style == 17) return vec3(18.0, 0.0, 0.8);  // panel
   if (style == 19) return vec3(22.0, 0.0, 9.0);  // panel shadow
