@@ -205,6 +205,13 @@ class Session {
     const auto [px, py] = panel_point(guide, x, y);
     click_at(px, py);
   }
+  bool panel_pixel_is(bool guide, float x, float y, uint32_t colour) const {
+    const auto [px, py] = panel_point(guide, x, y);
+    const uint32_t p = pixel(px, py);
+    for (int shift : {16, 8, 0})
+      if (std::abs(static_cast<int>((p >> shift) & 0xff) - static_cast<int>((colour >> shift) & 0xff)) > 6) return false;
+    return true;
+  }
   // The panel's page on screen: its own colour in empty spots of it.
   bool shows_panel(bool guide) const {
     for (const auto& [x, y] : {std::pair{10.0f, 300.0f}, std::pair{565.0f, 200.0f}, std::pair{300.0f, 8.0f}}) {
@@ -345,7 +352,9 @@ TEST_F(PanelProgram, ChangesFollowLiveCancelRestoresAndSaveWrites) {
   s.key("space");
   ASSERT_TRUE(eventually([&] { return s.shows_panel(false); }));
   s.click_panel(false, 369, 150);
-  pause_for(0.3);  // the list is drawn before its items can be hit
+  // Items can be hit once the list is drawn: its first item, the selected
+  // one, covers the empty end of the hint line.
+  ASSERT_TRUE(eventually([&] { return s.panel_pixel_is(false, 540, 190, 0xC9EAF4); }));
   s.click_panel(false, 369, 167 + 37 * 2 + 17);
   EXPECT_TRUE(s.wait_title(english(ui_key::water_lily_canopy))) << s.title();
   s.click_panel(false, 249, 220);
