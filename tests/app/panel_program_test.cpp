@@ -86,6 +86,9 @@ class Session {
     const std::string local = folder.file("local");
     const std::string home = folder.file("home");
     const std::string err = folder.file("stderr.txt");
+    // As in run_program: Mesa's driver statics are no leaks of ours.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asan_options = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
     pid_ = fork();
     if (pid_ == 0) {
       std::vector<char*> argv;
@@ -96,6 +99,7 @@ class Session {
       setenv("HOME", home.c_str(), 1);
       setenv("LANGUAGE", "en", 1);
       setenv("LANG", "en_US.UTF-8", 1);
+      setenv("ASAN_OPTIONS", asan_options.c_str(), 1);
       const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd >= 0) {
         dup2(fd, 1);
