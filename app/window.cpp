@@ -41,16 +41,21 @@ PanelContext panel_context(const TankApp& app, double now) {
   return PanelContext{&current_glyphs(app), app.interface.devices, now};
 }
 
+// Lays the open panel out for the window at once, so that its controls can
+// be hit before the next frame draws them (a quick second click lands on
+// the list the first one opened).
+void refresh_panel_hits(TankApp& app, double now) {
+  if (!settings_panel_is_open(app) || !has_client_area(app)) return;
+  layout_panel(app.interface.panel, panel_context(app, now), app.width, app.height);
+}
+
 int panel_navigate(TankApp& app, int navigation, double now) {
   return navigate_panel(app.interface.panel, navigation, panel_context(app, now));
 }
 
-// A click at target fractions (x, y). Before the first frame of the panel
-// its place is the one the window's size gives.
+// A click at target fractions (x, y).
 int panel_click(TankApp& app, float x, float y, double now) {
-  SettingsPanel& panel = app.interface.panel;
-  if (panel.transform.sx <= 0) place_panel(panel, app.width, app.height);
-  return click_panel(panel, x, y, panel_context(app, now));
+  return click_panel(app.interface.panel, x, y, panel_context(app, now));
 }
 
 // The pointer reached (x, y) in target fractions, or left the window (-1, -1).
@@ -295,8 +300,8 @@ void open_panel_page(TankApp& app, bool guide) {
     open_panel(ui.panel, guide, values, app.presentation.hide_interaction_guide, glyphs);
     ui.panel.screen_saver_run = ui.screen_saver_run;
     ui.panel.full_screen = ui.full_screen;
-    ui.panel.transform = {};
     scene_bar_reset(app);
+    refresh_panel_hits(app, monotonic_seconds());
   }
   app.redraw_requested = true;
   if (is_screen_saver(app)) {
@@ -403,6 +408,7 @@ void do_panel_action(TankApp& app, int code, double now) {
     app.clock_reset = true;
     if (closes && is_screen_saver(app)) restart_screen_saver_reference(app, now);
   }
+  refresh_panel_hits(app, now);
   app.redraw_requested = true;
 }
 

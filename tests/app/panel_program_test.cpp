@@ -351,6 +351,7 @@ TEST_F(PanelProgram, ChangesFollowLiveCancelRestoresAndSaveWrites) {
   s.key("Escape");
   EXPECT_TRUE(eventually([&] { return s.title() == day_title; })) << s.title();
   EXPECT_EQ(file_text(settings_file(folder_)), stored);
+  ASSERT_TRUE(eventually([&] { return !s.shows_panel(false); }));
 
   // By clicks: habitat list item 2, "Few", "Night", then "Save and return".
   s.key("space");

@@ -1079,3 +1079,29 @@ TEST(SceneBarThroughTheWindow, TheClockFurnishingOpensThePanel) {
 
 }  // namespace
 }  // namespace tidemere
+
+namespace tidemere {
+namespace {
+
+TEST(PanelThroughTheWindow, ControlsCanBeHitBeforeTheirFirstFrame) {
+  // Space and two quick clicks, with no frame drawn in between: the habitat
+  // selector opens its list, and the list's third item is chosen.
+  auto app = make_app(Mode::desktop);
+  window_procedure(*app, key_event(vk_space), 10.0);
+  SettingsPanel probe;
+  place_panel(probe, app->width, app->height);
+  const PanelTransform t = probe.transform;
+  const auto at = [&](float x, float y) {
+    WindowEvent click = event_of(EventKind::LButtonDown);
+    click.x = static_cast<int>((x * t.sx + t.ox) * static_cast<float>(app->width));
+    click.y = static_cast<int>((y * t.sy + t.oy) * static_cast<float>(app->height));
+    return click;
+  };
+  window_procedure(*app, at(369, 150), 10.0);
+  window_procedure(*app, at(369, 167 + 37 * 2 + 17), 10.0);
+  EXPECT_EQ(shown_habitat(*app), 2);
+  EXPECT_EQ(app->interface.panel.open_list, 0);
+}
+
+}  // namespace
+}  // namespace tidemere
