@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/ui_strings.h"
+#include "overlay/interface_state.h"
 
 namespace tidemere {
 namespace {
@@ -323,6 +324,30 @@ TEST(PanelLayout, SelectionAndDenialShowInTheDrawing) {
   // A denied camera shows the access notice, a control of its own.
   EXPECT_TRUE(std::any_of(f.panel.hits.begin(), f.panel.hits.end(), [](const PanelHit& h) { return h.id == 41; }));
   EXPECT_EQ(f.click_control(41), panel_result::camera_notice);
+}
+
+
+TEST(InterfaceLanguage, PendingWhileOpenAppliedOtherwiseSystemForZero) {
+  const struct {
+    bool open;
+    int pending, applied, system;
+    int sheet;
+  } cases[] = {
+      {true, 5, 2, 1, 4},   // "Deutsch" chosen in the open panel shows at once
+      {false, 5, 2, 1, 1},  // closed (Cancel): the applied language again
+      {false, 5, 0, 3, 3},  // 0 follows the system language
+      {true, 0, 6, 0, 0},
+      {false, 0, 9, 2, 2},  // out of range: the system language
+      {false, 0, 0, 9, 1},  // and without a usable system language, English
+  };
+  for (const auto& c : cases) {
+    InterfaceState state;
+    state.panel.open = c.open;
+    state.panel.language = c.pending;
+    state.applied_language = c.applied;
+    state.system_language = c.system;
+    EXPECT_EQ(interface_language(state), c.sheet) << c.open << " " << c.pending << " " << c.applied;
+  }
 }
 
 }  // namespace
