@@ -293,8 +293,7 @@ void open_panel_page(TankApp& app, bool guide) {
   SceneSelection values;
   if (begin_panel(app.aquarium, settings_panel_is_open(app), values)) {
     InterfaceState& ui = app.interface;
-    ui.screen_saver_run = is_screen_saver(app);
-    ui.full_screen = app.presentation.exit_button_shown;
+    prepare_interface(app);
     const int language = display_language(values.language, app.system_language);
     const GlyphTable& glyphs = app.renderer.glyph_sheets[static_cast<size_t>(language)].glyphs;
     open_panel(ui.panel, guide, values, app.presentation.hide_interaction_guide, glyphs);
