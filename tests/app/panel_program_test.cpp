@@ -436,9 +436,11 @@ TEST_F(PanelProgram, SceneBarAppearsActsAndFadesOut) {
   const auto bar_gone = [&] { return s.luminance(bx, by, bw, bh) > 0.97 * water; };
 
   s.move_to(s.width() / 2, s.height() / 2);
+  // Taken before the last movement is sent, so the time measured from it
+  // is never shorter than the program's own.
+  const Clock::time_point last_move = Clock::now();
   s.move_to(s.width() / 2 + 10, s.height() / 2 + 5);
   ASSERT_TRUE(eventually(bar_shown)) << "no bar after the pointer moved";
-  const Clock::time_point last_move = Clock::now();
   ASSERT_TRUE(eventually(bar_gone, 10)) << "the bar never faded";
   EXPECT_GE(seconds_since(last_move), 2.8);
 
