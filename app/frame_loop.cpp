@@ -1,5 +1,6 @@
 #include "app/frame_loop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -50,6 +51,7 @@ bool idle(const TankApp& app) {
 void render_aquarium(TankApp& app, const gpu::Swapchain& targets) {
   app.renderer.clock.options = {app.presentation.clock_minute, app.presentation.hide_time_bubbles,
                                 current_display_language(app)};
+  prepare_interface(app);
   render_scene_frame(app.renderer, app.aquarium, targets, app.presentation.graded_colour);
 }
 
@@ -181,7 +183,9 @@ void run_frame_loop(TankApp& app) {
       continue;
     }
     if (idle(app)) {
-      if (!wait_for_input(app.window, std::max(0.001, idle_interval_seconds))) app.redraw_requested = true;
+      // The scene bar's fades go on while the aquarium is held.
+      const double wait = std::min(idle_interval_seconds, interface_redraw_in(app, now));
+      if (!wait_for_input(app.window, std::max(0.001, wait))) app.redraw_requested = true;
       continue;
     }
     if (next_frame_time > now && !app.redraw_requested) {

@@ -6,6 +6,7 @@
 #include "life/clock_placement.h"
 #include "overlay/overlay_frame.h"
 #include "life/habitat_placement.h"
+#include "platform/clock.h"
 #include "render/gpu_scene.h"
 
 namespace tidemere {
@@ -40,6 +41,11 @@ void draw_clock_of(SceneRenderer& renderer, int scene, float night, float clock)
   draw_clock(renderer.clock, renderer.clocks, renderer.overlay, frame);
 }
 
+void draw_interface_overlay(SceneRenderer& renderer, const OverlayDraw& draw) {
+  const OverlayTarget target{renderer.target_width, renderer.target_height, monotonic_seconds()};
+  draw_overlay(renderer.overlay, renderer.glyph_sheets, renderer.interface, draw, target);
+}
+
 void connect_hooks(SceneRenderer& renderer, Aquarium& aquarium) {
   RenderHooks& hooks = renderer.reef.hooks;
   hooks.draw_clock_furnishing = [&renderer](int scene, float night, float clock) {
@@ -53,13 +59,11 @@ void connect_hooks(SceneRenderer& renderer, Aquarium& aquarium) {
     };
     frame.draw_overlay = [&renderer](int habitat_number, int animals, std::array<float, 3> tint, float night) {
       const OverlayDraw draw{habitat_number, animals, tint, night, &renderer.reef.snapshot};
-      draw_overlay(renderer.overlay, draw, renderer.target_aspect);
+      draw_interface_overlay(renderer, draw);
     };
     draw_habitat(renderer.habitat, aquarium.habitat, in, frame);
   };
-  hooks.draw_overlay = [&renderer](const OverlayDraw& draw) {
-    draw_overlay(renderer.overlay, draw, renderer.target_aspect);
-  };
+  hooks.draw_overlay = [&renderer](const OverlayDraw& draw) { draw_interface_overlay(renderer, draw); };
   hooks.place_habitat_specimen = [&aquarium](int index, float angle) {
     pose_specimen(aquarium.habitat, index, angle);
   };

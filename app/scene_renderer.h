@@ -13,6 +13,7 @@
 #include "gpu/gpu.h"
 #include "habitat/habitat_renderer.h"
 #include "life/aquarium.h"
+#include "overlay/interface_state.h"
 #include "overlay/language_pack.h"
 #include "overlay/overlay_renderer.h"
 #include "render/frame.h"
@@ -28,6 +29,7 @@ struct SceneRenderer {
   float target_aspect = 16.0f / 9.0f;  // of the frame being drawn, for the overlay
   int target_width = 1280;  // pixels of the frame being drawn, for the clock
   int target_height = 720;
+  InterfaceState* interface = nullptr;  // the panel, scene bar and status line (TankApp's)
   HabitatScene habitat;
   bool habitat_created = false;
   bool loaded = false;  // load_scene_renderer ran to its end

@@ -172,6 +172,7 @@ void start_up(TankApp& app, const std::vector<std::string>& args) {
   const std::filesystem::path folder = executable_folder();
   app.screen_saver_path = executable_path();
   app.pose_model_path = folder / "assets" / "sensing" / "movenet-lightning.onnx";
+  app.renderer.interface = &app.interface;
   init_display_and_scene(app, folder / "assets" / "aquarium" / "aquarium.tdp");
   rebuild_interface_texts(app);
 
@@ -190,7 +191,7 @@ void start_up(TankApp& app, const std::vector<std::string>& args) {
   }
   if (app.options.show_tray || app.options.show_exit_button) {
     app.presentation.exit_button_shown = app.options.show_exit_button;
-    app.presentation.scene_bar_revealed = true;
+    reveal_scene_bar(app);
   }
   if (app.options.configure && mode != RunMode::Preview) {
     open_settings_panel(app);

@@ -14,6 +14,7 @@
 #include "app/scene_renderer.h"
 #include "app/settings.h"
 #include "life/aquarium.h"
+#include "overlay/interface_state.h"
 #include "platform/window.h"
 #include "platform/window_event.h"
 #include "platform/work_area.h"
@@ -25,11 +26,8 @@ struct PresentationState {
   bool graded_colour = true;      // colour grading; --neutral turns it off
   bool hide_time_bubbles = false;
   int clock_minute = -1;          // fixed minute of the day; -1 = live time
-  bool show_guide = false;        // the interaction guide is open
-  bool settings_panel_open = false;
   bool hide_interaction_guide = false;
   bool exit_button_shown = false;
-  bool scene_bar_revealed = false;
   double scripted_clock = -1;     // seconds of the scripted run; -1 = none
 };
 
@@ -75,6 +73,7 @@ struct TankApp {
 
   Aquarium aquarium;
   PresentationState presentation;
+  InterfaceState interface;  // settings panel, guide, scene bar and status line
   BenchmarkCounters benchmark_counters;
 };
 

@@ -4,7 +4,10 @@
 
 #include "app/frame_loop.h"
 #include "app/monitor_covers.h"
+#include "app/notices.h"
+#include "app/screen_saver.h"
 #include "app/tank_app.h"
+#include "app/ui_strings.h"
 #include "platform/clock.h"
 #include "platform/virtual_keys.h"
 #include "platform/work_area.h"
@@ -25,58 +28,50 @@ void end_screen_saver_unless_panel(TankApp& app) {
   if (!settings_panel_is_open(app)) app.running = false;
 }
 
-// ---- Overlay seams -------------------------------------------------------------
-// The panel and the scene bar hit-test what they last drew. Until they draw
-// anything of their own, the panel has no controls on screen and the scene
-// bar no buttons; these functions answer for exactly that.
+// ---- Overlay --------------------------------------------------------------------
+// The panel and the scene bar hit-test what they last drew.
 
-struct SceneBarHit {
-  bool consumed = false;  // the bar took the click
-  int command = 0;        // 2..9, 0 = none
-  int item = 0;           // list item of commands 4 and 5
-};
+bool bar_is_blocked(const TankApp& app) { return settings_panel_is_open(app) || is_screen_saver(app); }
 
-// The open panel's answer to a navigation key. With no controls there is
-// nothing to move the focus to; Back still closes the panel (Cancel), and
-// Activate on the guide page is its "View aquarium".
-int panel_navigate(TankApp& app, int navigation) {
-  if (!settings_panel_is_open(app)) return panel_code::nothing;
-  if (navigation == panel_key::back) return panel_code::cancel;
-  if (navigation == panel_key::activate) return app.presentation.show_guide ? panel_code::confirm : panel_code::nothing;
-  return panel_code::redraw;
+const GlyphTable& current_glyphs(const TankApp& app) {
+  return app.renderer.glyph_sheets[static_cast<size_t>(interface_language(app.interface))].glyphs;
 }
 
-// The open panel's answer to a click at target fractions (x, y): no control
-// lies under any point, so the click only redraws.
-int panel_click(TankApp& app, float, float) {
-  return settings_panel_is_open(app) ? panel_code::redraw : panel_code::nothing;
+PanelContext panel_context(const TankApp& app, double now) {
+  return PanelContext{&current_glyphs(app), app.interface.devices, now};
 }
 
-// The values the panel is editing, handed to the director with each action.
-SceneSelection panel_pending_values(const TankApp& app) { return current_selection(app.aquarium); }
+// Lays the open panel out for the window at once, so that its controls can
+// be hit before the next frame draws them (a quick second click lands on
+// the list the first one opened).
+void refresh_panel_hits(TankApp& app, double now) {
+  if (!settings_panel_is_open(app) || !has_client_area(app)) return;
+  layout_panel(app.interface.panel, panel_context(app, now), app.width, app.height);
+}
+
+int panel_navigate(TankApp& app, int navigation, double now) {
+  return navigate_panel(app.interface.panel, navigation, panel_context(app, now));
+}
+
+// A click at target fractions (x, y).
+int panel_click(TankApp& app, float x, float y, double now) {
+  return click_panel(app.interface.panel, x, y, panel_context(app, now));
+}
 
 // The pointer reached (x, y) in target fractions, or left the window (-1, -1).
-// Leaving resets a revealed bar; true when that changes what is drawn.
-bool scene_bar_pointer(TankApp& app, float x, float y) {
-  if (settings_panel_is_open(app) || is_screen_saver(app)) return false;
-  if (x < 0 || y < 0) {
-    const bool was_revealed = app.presentation.scene_bar_revealed;
-    app.presentation.scene_bar_revealed = false;
-    return was_revealed;
-  }
-  return false;
+bool scene_bar_pointer(TankApp& app, float x, float y, double now) {
+  return bar_pointer_moved(app.interface.bar, x, y, false, now, bar_is_blocked(app));
 }
 
 // Forgets the pointer (the window changes shape under it).
-void scene_bar_reset(TankApp& app) { app.presentation.scene_bar_revealed = false; }
+void scene_bar_reset(TankApp& app) { reset_bar(app.interface.bar); }
 
-// The bar's button under a click at target fractions.
-SceneBarHit scene_bar_click(TankApp&, float, float) { return SceneBarHit{}; }
-
-// True when Esc found something of the bar to hide.
-bool scene_bar_hide(TankApp& app) {
-  if (!app.presentation.scene_bar_revealed) return false;
-  app.presentation.scene_bar_revealed = false;
+// Esc with the bar on screen: an open list closes, else the bar goes.
+bool scene_bar_hide(TankApp& app, double now) {
+  SceneBar& bar = app.interface.bar;
+  if (close_bar_list(bar)) return true;
+  if (bar_visibility(bar, now, bar_is_blocked(app)) <= 0) return false;
+  reset_bar(bar);
   return true;
 }
 
@@ -151,7 +146,7 @@ void aquarium_key(TankApp& app, uint32_t key) {
   rebuild_interface_texts(app);
 }
 
-void key_down(TankApp& app, const WindowEvent& event) {
+void key_down(TankApp& app, const WindowEvent& event, double now) {
   if (is_preview(app) || event.repeat) return;
   const uint32_t key = event.key;
   const bool panel = settings_panel_is_open(app);
@@ -169,7 +164,7 @@ void key_down(TankApp& app, const WindowEvent& event) {
     app.redraw_requested = true;
     return;
   }
-  if (key == vk_escape && scene_bar_hide(app)) {
+  if (key == vk_escape && scene_bar_hide(app, now)) {
     app.redraw_requested = true;
     return;
   }
@@ -183,7 +178,7 @@ void key_down(TankApp& app, const WindowEvent& event) {
   }
   if (panel) {
     const int navigation = panel_navigation_code(key, event.shift);
-    if (navigation >= 0) do_panel_action(app, panel_navigate(app, navigation));
+    if (navigation >= 0) do_panel_action(app, panel_navigate(app, navigation, now), now);
     return;
   }
   aquarium_key(app, key);
@@ -213,26 +208,26 @@ void mouse_move(TankApp& app, const WindowEvent& event, double now) {
   const float y = static_cast<float>(event.y) / static_cast<float>(app.height);
   // X reports leaving the window without being asked, so there is no
   // leave-tracking to start here.
-  if (scene_bar_pointer(app, x, y) && app.paused) app.redraw_requested = true;
+  if (scene_bar_pointer(app, x, y, now) && app.paused) app.redraw_requested = true;
 }
 
-void mouse_leave(TankApp& app) {
-  if (scene_bar_pointer(app, -1, -1) && app.paused) app.redraw_requested = true;
+void mouse_leave(TankApp& app, double now) {
+  if (scene_bar_pointer(app, -1, -1, now) && app.paused) app.redraw_requested = true;
 }
 
-void left_button_down(TankApp& app, const WindowEvent& event) {
+void left_button_down(TankApp& app, const WindowEvent& event, double now) {
   if (is_preview(app) || !has_client_area(app)) return;
   const float x = static_cast<float>(event.x) / static_cast<float>(app.width);
   const float y = static_cast<float>(event.y) / static_cast<float>(app.height);
   if (settings_panel_is_open(app)) {
-    do_panel_action(app, panel_click(app, x, y));
+    do_panel_action(app, panel_click(app, x, y, now), now);
     return;
   }
   if (is_screen_saver(app)) {
     app.running = false;
     return;
   }
-  const SceneBarHit hit = scene_bar_click(app, x, y);
+  const BarClick hit = bar_click(app.interface.bar, x, y, now);
   if (hit.command == bar_full_screen) {
     toggle_full_screen(app);
     app.redraw_requested = true;
@@ -275,7 +270,10 @@ void size_changed(TankApp& app, const WindowEvent& event) {
 
 void activation_changed(TankApp& app, bool active) {
   if (active) {
-    if (settings_panel_is_open(app)) app.redraw_requested = true;
+    if (settings_panel_is_open(app)) {
+      refresh_screen_saver_status(app);
+      app.redraw_requested = true;
+    }
     return;
   }
   // Another window took the focus from a running screen saver.
@@ -295,9 +293,15 @@ void restart_screen_saver_reference(TankApp& app, double now) {
 void open_panel_page(TankApp& app, bool guide) {
   SceneSelection values;
   if (begin_panel(app.aquarium, settings_panel_is_open(app), values)) {
-    app.presentation.settings_panel_open = true;
-    app.presentation.show_guide = guide;
+    InterfaceState& ui = app.interface;
+    prepare_interface(app);
+    const int language = display_language(values.language, app.system_language);
+    const GlyphTable& glyphs = app.renderer.glyph_sheets[static_cast<size_t>(language)].glyphs;
+    open_panel(ui.panel, guide, values, app.presentation.hide_interaction_guide, glyphs);
+    ui.panel.screen_saver_run = ui.screen_saver_run;
+    ui.panel.full_screen = ui.full_screen;
     scene_bar_reset(app);
+    refresh_panel_hits(app, monotonic_seconds());
   }
   app.redraw_requested = true;
   if (is_screen_saver(app)) {
@@ -308,7 +312,7 @@ void open_panel_page(TankApp& app, bool guide) {
 
 }  // namespace
 
-bool settings_panel_is_open(const TankApp& app) { return app.presentation.settings_panel_open; }
+bool settings_panel_is_open(const TankApp& app) { return app.interface.panel.open; }
 
 int panel_navigation_code(uint32_t key, bool shift) {
   switch (key) {
@@ -339,11 +343,11 @@ void window_procedure(TankApp& app, const WindowEvent& event, double now) {
     case EventKind::ContextMenu:
       if (!is_screen_saver(app) && !is_preview(app)) open_settings_panel(app);
       break;
-    case EventKind::KeyDown: key_down(app, event); break;
+    case EventKind::KeyDown: key_down(app, event, now); break;
     case EventKind::SysKeyDown: sys_key_down(app, event); break;
     case EventKind::MouseMove: mouse_move(app, event, now); break;
-    case EventKind::MouseLeave: mouse_leave(app); break;
-    case EventKind::LButtonDown: left_button_down(app, event); break;
+    case EventKind::MouseLeave: mouse_leave(app, now); break;
+    case EventKind::LButtonDown: left_button_down(app, event, now); break;
     case EventKind::RButtonDown:
     case EventKind::MButtonDown:
     case EventKind::MouseWheel:
@@ -362,26 +366,39 @@ void toggle_full_screen(TankApp& app) {
   // Without a server to ask the state is still the program's to keep.
   app.window.full_screen = full_screen;
   app.presentation.exit_button_shown = full_screen;
+  app.interface.full_screen = full_screen;
 }
 
-void open_settings_panel(TankApp& app) { open_panel_page(app, false); }
+void open_settings_panel(TankApp& app) {
+  // A changed status puts the button's label back before the page opens.
+  if (!settings_panel_is_open(app)) refresh_screen_saver_status(app);
+  open_panel_page(app, false);
+}
 
 void open_interaction_guide(TankApp& app) { open_panel_page(app, true); }
 
 void do_panel_action(TankApp& app, int code) { do_panel_action(app, code, monotonic_seconds()); }
 
 void do_panel_action(TankApp& app, int code, double now) {
+  SettingsPanel& panel = app.interface.panel;
   const bool closes = code == panel_code::cancel || code == panel_code::confirm;
-  const bool guide_page = app.presentation.show_guide;
-  if (code != panel_code::set_screen_saver && code != panel_code::notices) {
-    panel_action(app.aquarium, code, panel_pending_values(app));
+  const bool guide_page = panel.guide_page;
+  if (code == panel_code::set_screen_saver) {
+    set_as_screen_saver(app);
+  } else if (code == panel_code::notices) {
+    show_notices_dialog(app);
+  } else {
+    const PanelOutcome outcome = panel_action(app.aquarium, code, pending_selection(panel));
+    if (outcome.clear_status_event || !app.aquarium.director.debug_input)
+      record_status_event(app.interface.status, app.aquarium.director.debug_input, 0, now, -1, 0, 0);
     if (closes) {
-      app.presentation.settings_panel_open = false;
-      app.presentation.show_guide = false;
+      panel.open = false;
+      panel.open_list = 0;
     }
     if (code == panel_code::confirm) {
       // The habitat chosen in the settings is the one to start with next time.
       if (!guide_page) app.random_habitat = false;
+      if (guide_page) app.presentation.hide_interaction_guide = panel.dont_show_again;
       save_settings(app);
       app.initial_camera = app.aquarium.director.camera;
       app.initial_microphone = app.aquarium.director.microphone;
@@ -391,9 +408,29 @@ void do_panel_action(TankApp& app, int code, double now) {
     app.clock_reset = true;
     if (closes && is_screen_saver(app)) restart_screen_saver_reference(app, now);
   }
-  // Installing the screen saver and the notices dialog have no home in this
-  // build yet, so their codes only redraw the panel.
+  refresh_panel_hits(app, now);
   app.redraw_requested = true;
+}
+
+void reveal_scene_bar(TankApp& app) {
+  bar_pointer_moved(app.interface.bar, 0.5f, 0.03f, true, monotonic_seconds(), bar_is_blocked(app));
+}
+
+void prepare_interface(TankApp& app) {
+  InterfaceState& ui = app.interface;
+  const SceneDirector& d = app.aquarium.director;
+  ui.applied_language = d.language;
+  ui.system_language = app.system_language;
+  ui.habitat_choice = d.rotating ? rotation_choice : habitat_of_scene(shown_scene(app.aquarium));
+  ui.lighting_mode = static_cast<int>(d.lighting);
+  ui.messages_on = d.debug_input;
+  ui.gesture_mode = d.gesture_mode;
+  ui.screen_saver_run = is_screen_saver(app);
+  ui.full_screen = app.presentation.exit_button_shown;
+}
+
+double interface_redraw_in(const TankApp& app, double now) {
+  return next_bar_redraw(app.interface.bar, now, bar_is_blocked(app));
 }
 
 void session_lock_changed(TankApp& app, bool locked) {

@@ -67,6 +67,15 @@ void do_panel_action(TankApp& app, int code);
 // not take the key.
 int panel_navigation_code(uint32_t key, bool shift);
 
+// Shows the scene bar at once, as if the pointer rested on it (the launch
+// options' tray review).
+void reveal_scene_bar(TankApp& app);
+// Copies the applied values the interface shows into it; before each frame.
+void prepare_interface(TankApp& app);
+// Seconds until the interface's look next changes on its own (the bar's
+// fades), for an idle frame loop.
+double interface_redraw_in(const TankApp& app, double now);
+
 // Session and power notifications.
 void session_lock_changed(TankApp& app, bool locked);
 void system_suspending(TankApp& app);

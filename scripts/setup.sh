@@ -21,7 +21,7 @@ packages=(
   libpulse-dev libasound2-dev libv4l-dev
   nlohmann-json3-dev libonnx-dev libprotobuf-dev libpng-dev libjpeg-dev
   # real windows in tests, and looking at captures
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick xdotool
 )
 
 if [ "$(id -u)" -ne 0 ]; then

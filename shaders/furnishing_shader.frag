@@ -38,16 +38,21 @@ float rounded_box(vec2 p, vec2 h, float r) {
 // side, a pill or disc), y = ring width (0: filled), z = edge softness in
 // panel units. Styles without an entry are square and filled.
 vec3 box_style(int style) {
+  if (style == 1) return vec3(1.5, 0.0, 0.6);    // list marker
   if (style == 3) return vec3(-1.0, 0.0, 0.8);   // level track and bar
   if (style == 4) return vec3(3.0, 0.0, 0.8);    // inner check square
   if (style == 5) return vec3(5.0, 0.0, 0.8);    // check box, link highlight
   if (style == 7) return vec3(8.0, 0.0, 0.8);    // button
   if (style == 8) return vec3(10.0, 0.0, 0.8);   // open list, notice ring
-  if (style == 9) return vec3(10.0, 2.0, 0.8);   // focus ring
+  // Rings are drawn filled: every ring (focus, list frame) lies under the
+  // control it surrounds, which covers all of it but the border, and the
+  // scene bar's lists use the same style as their filled backing.
+  if (style == 9) return vec3(10.0, 0.0, 0.8);   // focus ring, list frame and backing
   if (style == 10) return vec3(-1.0, 0.0, 0.9);  // switch knob
   if (style == 12) return vec3(12.0, 0.0, 0.8);  // guide table
   if (style == 13) return vec3(-1.0, 0.0, 0.8);  // switch track
-  if (style == 15) return vec3(-1.0, 2.0, 0.8);  // switch focus ring
+  if (style == 15) return vec3(-1.0, 0.0, 0.8);  // switch focus ring
+  if (style == 16) return vec3(14.0, 0.0, 0.8);  // scene bar
   if (style == 17) return vec3(18.0, 0.0, 0.8);  // panel
   if (style == 19) return vec3(22.0, 0.0, 9.0);  // panel shadow
   return vec3(0.0, 0.0, 0.5);
@@ -69,8 +74,27 @@ vec4 draw_box() {
   return vec4(_69_ink.rgb, _69_ink.a * coverage);
 }
 
+// Labels are drawn anywhere from about a third of their sheet size (a small
+// window) to full size. One linear tap skips whole texels once a pixel
+// covers more than one, which breaks thin strokes apart; instead the pixel's
+// footprint is box-filtered with up to 4 x 4 taps, kept inside the glyph's
+// own rectangle so that its neighbours in the sheet never bleed in.
 vec4 draw_label() {
-  float coverage = texture(furnishing_paint, paint_uv()).r;
+  vec2 uv = paint_uv();
+  vec2 dx = dFdx(uv);
+  vec2 dy = dFdy(uv);
+  vec2 texels = (abs(dx) + abs(dy)) * vec2(textureSize(furnishing_paint, 0));
+  int taps = int(clamp(ceil(max(texels.x, texels.y)), 1.0, 4.0));
+  vec2 lo = _69_uv_rect.xy;
+  vec2 hi = _69_uv_rect.xy + _69_uv_rect.zw;
+  float sum = 0.0;
+  for (int i = 0; i < taps; ++i) {
+    for (int j = 0; j < taps; ++j) {
+      vec2 o = (vec2(float(i), float(j)) + 0.5) / float(taps) - 0.5;
+      sum += texture(furnishing_paint, clamp(uv + o.x * dx + o.y * dy, lo, hi)).r;
+    }
+  }
+  float coverage = sum / float(taps * taps);
   return vec4(_69_ink.rgb, _69_ink.a * coverage);
 }
 

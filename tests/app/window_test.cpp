@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -45,6 +48,8 @@ std::unique_ptr<TankApp> make_app(Mode mode) {
   auto app = std::make_unique<TankApp>();
   app->aquarium = make_aquarium(7);
   app->aquarium.director.deferring = true;  // scene changes wait for a frame, as once running
+  // A language pack where every text has its glyph, as the generated one.
+  for (GlyphSheet& sheet : app->renderer.glyph_sheets) sheet.glyphs.fill(GlyphRect{0, 0, 40, 20});
   switch (mode) {
     case Mode::screen_saver:
     case Mode::saver_panel:
@@ -55,7 +60,7 @@ std::unique_ptr<TankApp> make_app(Mode mode) {
       break;
     case Mode::preview: app->options.preview_parent = 0x2a0001; break;
     case Mode::full_screen: toggle_full_screen(*app); break;
-    case Mode::bar_revealed: app->presentation.scene_bar_revealed = true; break;
+    case Mode::bar_revealed: bar_pointer_moved(app->interface.bar, 0.5f, 0.5f, false, 9.9, false); break;
     default: break;
   }
   if (mode == Mode::panel || mode == Mode::saver_panel) open_settings_panel(*app);
@@ -77,6 +82,9 @@ WindowEvent event_of(EventKind kind) {
   event.kind = kind;
   return event;
 }
+
+// The bar as it looks at 10 s, the time the tests' events carry.
+bool bar_revealed(const TankApp& app) { return bar_visibility(app.interface.bar, 10.0, false) > 0; }
 
 int shown_habitat(const TankApp& app) { return habitat_of_scene(shown_scene(app.aquarium)); }
 
@@ -178,9 +186,10 @@ TEST(Keys, AutoRepeatsAreIgnored) {
 
 TEST(Keys, EscapeUndoesOneThingAtATime) {
   auto app = make_app(Mode::full_screen);
-  app->presentation.scene_bar_revealed = true;
+  bar_pointer_moved(app->interface.bar, 0.5f, 0.5f, false, 9.9, false);
+  ASSERT_TRUE(bar_revealed(*app));
   window_procedure(*app, key_event(vk_escape), 10.0);
-  EXPECT_FALSE(app->presentation.scene_bar_revealed);
+  EXPECT_FALSE(bar_revealed(*app));
   EXPECT_TRUE(app->window.full_screen);
   window_procedure(*app, key_event(vk_escape), 10.0);
   EXPECT_FALSE(app->window.full_screen);
@@ -524,8 +533,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PanelActions,
 TEST(PanelActions, ConfirmCommitsDevicesAndTheChosenHabitat) {
   auto app = make_app(Mode::panel);
   app->random_habitat = true;
-  app->aquarium.director.camera = true;
-  app->aquarium.director.microphone = true;
+  app->interface.panel.camera_on = true;  // switched on in the panel
+  app->interface.panel.microphone_on = true;
   do_panel_action(*app, panel_code::confirm, 10.0);
   EXPECT_FALSE(app->random_habitat);
   EXPECT_TRUE(app->initial_camera);
@@ -631,7 +640,7 @@ TEST(ClockClick, OpensTheSettingsPanel) {
     click.x = c.x;
     click.y = c.y;
     window_procedure(*app, click, 10.0);
-    EXPECT_EQ(app->presentation.settings_panel_open, c.panel) << c.x << " " << c.y;
+    EXPECT_EQ(settings_panel_is_open(*app), c.panel) << c.x << " " << c.y;
     EXPECT_EQ(any_fish_approaching(*app), !c.panel) << c.x << " " << c.y;
   }
 }
@@ -703,8 +712,9 @@ TEST(WindowEvents, CloseDestroyAndPaint) {
 TEST(WindowEvents, PointerLeavingHidesARevealedBar) {
   auto app = make_app(Mode::bar_revealed);
   app->paused = true;
+  ASSERT_TRUE(bar_revealed(*app));
   window_procedure(*app, event_of(EventKind::MouseLeave), 10.0);
-  EXPECT_FALSE(app->presentation.scene_bar_revealed);
+  EXPECT_FALSE(bar_revealed(*app));
   EXPECT_TRUE(app->redraw_requested);
 }
 
@@ -961,6 +971,161 @@ TEST(RealWindow, MaximizingGivesTheBorderlessFullScreen) {
   destroy_window(app->window);
   app->window_created = false;
   XCloseDisplay(probe);
+}
+
+}  // namespace
+}  // namespace tidemere
+
+namespace tidemere {
+namespace {
+
+// ---- The panel and the scene bar through the window ----------------------------
+
+WindowEvent click_at_fraction(const TankApp& app, float x, float y) {
+  WindowEvent click = event_of(EventKind::LButtonDown);
+  click.x = static_cast<int>(x * static_cast<float>(app.width));
+  click.y = static_cast<int>(y * static_cast<float>(app.height));
+  return click;
+}
+
+TEST(PanelThroughTheWindow, KeysEditLiveAndCancelRestores) {
+  auto app = make_app(Mode::desktop);
+  window_procedure(*app, key_event(vk_space), 10.0);
+  ASSERT_TRUE(settings_panel_is_open(*app));
+  for (uint32_t key : {vk_return, vk_down, vk_return}) window_procedure(*app, key_event(key), 10.0);
+  EXPECT_EQ(shown_habitat(*app), 1);  // the live preview of "Amber leaf bay"
+  EXPECT_TRUE(settings_panel_is_open(*app));
+  for (uint32_t key : {vk_tab, vk_tab, vk_tab, vk_return}) window_procedure(*app, key_event(key), 10.0);
+  EXPECT_EQ(app->aquarium.director.count, 28);
+  window_procedure(*app, key_event(vk_escape), 10.0);
+  EXPECT_FALSE(settings_panel_is_open(*app));
+  EXPECT_EQ(shown_habitat(*app), 0);
+  EXPECT_EQ(app->aquarium.director.count, 10);
+}
+
+TEST(PanelThroughTheWindow, GuideStoresDontShowAgainOnViewAquarium) {
+  testing_support::TestFolder folder;
+  auto app = make_app(Mode::desktop);
+  app->settings_persistence = true;
+  app->settings_path = folder.file("aquarium.ini");
+  window_procedure(*app, key_event(vk_f1), 10.0);
+  ASSERT_TRUE(app->interface.panel.guide_page);
+  // Shift+Tab twice: from "View aquarium" back to the check box.
+  for (int i = 0; i < 2; ++i) window_procedure(*app, key_event(vk_tab, true), 10.0);
+  window_procedure(*app, key_event(vk_space), 10.0);
+  EXPECT_FALSE(app->presentation.hide_interaction_guide);  // stored only on leaving
+  window_procedure(*app, key_event(vk_tab), 10.0);
+  window_procedure(*app, key_event(vk_return), 10.0);
+  EXPECT_FALSE(settings_panel_is_open(*app));
+  EXPECT_TRUE(app->presentation.hide_interaction_guide);
+  std::ifstream in(app->settings_path);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(text.find("hideInteractionGuide=1"), std::string::npos);
+}
+
+TEST(PanelThroughTheWindow, ClicksReachTheDrawnControls) {
+  auto app = make_app(Mode::panel);
+  SettingsPanel& panel = app->interface.panel;
+  const PanelContext context{&app->renderer.glyph_sheets[1].glyphs, {}, 10};
+  layout_panel(panel, context, app->width, app->height);
+  const auto at = [&](float x, float y) {
+    return click_at_fraction(*app, x * panel.transform.sx + panel.transform.ox, y * panel.transform.sy + panel.transform.oy);
+  };
+  window_procedure(*app, at(249, 220), 10.0);  // "Few"
+  EXPECT_EQ(app->aquarium.director.count, 4);
+  window_procedure(*app, at(210, 90), 10.0);  // "Full screen"
+  EXPECT_TRUE(app->window.full_screen);
+  window_procedure(*app, at(476, 531), 10.0);  // "Save and return"
+  EXPECT_FALSE(settings_panel_is_open(*app));
+  EXPECT_EQ(app->aquarium.director.count, 4);
+}
+
+TEST(SceneBarThroughTheWindow, ButtonsActAndEscClosesAListFirst) {
+  const struct {
+    int command;
+    int habitat;
+    int count;
+    bool panel;
+    bool full_screen;
+    bool rotating;
+  } cases[] = {{bar_command::next_habitat, 1, 10, false, false, false},
+               // Before the first habitat comes the rotation of all of them.
+               {bar_command::previous_habitat, -1, 10, false, false, true},
+               {bar_command::more, 0, 28, false, false, false},
+               {bar_command::fewer, 0, 4, false, false, false},
+               {bar_command::settings, 0, 10, true, false, false},
+               {bar_command::full_screen, 0, 10, false, true, false}};
+  for (const auto& c : cases) {
+    auto app = make_app(Mode::desktop);
+    start_life(app->aquarium);
+    WindowEvent move = event_of(EventKind::MouseMove);
+    move.x = app->width / 2;
+    move.y = app->height / 2;
+    window_procedure(*app, move, 10.0);
+    BarContext context;
+    context.width = app->width;
+    context.height = app->height;
+    context.now = 10.5;
+    layout_bar(app->interface.bar, context, app->renderer.glyph_sheets[1].glyphs);
+    const auto hit = std::find_if(app->interface.bar.hits.begin(), app->interface.bar.hits.end(),
+                                  [&](const BarHit& h) { return h.command == c.command; });
+    ASSERT_NE(hit, app->interface.bar.hits.end());
+    window_procedure(*app, click_at_fraction(*app, hit->rect.x + hit->rect.width / 2, hit->rect.y + hit->rect.height / 2),
+                     10.5);
+    if (c.habitat >= 0) {
+      EXPECT_EQ(shown_habitat(*app), c.habitat) << c.command;
+    }
+    EXPECT_EQ(app->aquarium.director.rotating, c.rotating) << c.command;
+    EXPECT_EQ(app->aquarium.director.count, c.count) << c.command;
+    EXPECT_EQ(settings_panel_is_open(*app), c.panel) << c.command;
+    EXPECT_EQ(app->window.full_screen, c.full_screen) << c.command;
+    EXPECT_FALSE(any_fish_approaching(*app)) << c.command;  // the bar took the click
+  }
+
+  auto app = make_app(Mode::desktop);
+  bar_pointer_moved(app->interface.bar, 0.5f, 0.5f, false, 9.9, false);
+  app->interface.bar.open_list = bar_command::habitat_item;
+  window_procedure(*app, key_event(vk_escape), 10.0);
+  EXPECT_EQ(app->interface.bar.open_list, 0);
+  EXPECT_TRUE(bar_revealed(*app));
+  window_procedure(*app, key_event(vk_escape), 10.0);
+  EXPECT_FALSE(bar_revealed(*app));
+  EXPECT_TRUE(app->running);
+}
+
+TEST(SceneBarThroughTheWindow, TheClockFurnishingOpensThePanel) {
+  auto app = make_app(Mode::desktop);
+  app->renderer.clock.drawn = {0.7f, 0.6f, 0.2f, 0.3f};
+  window_procedure(*app, click_at_fraction(*app, 0.2f, 0.7f), 10.0);
+  EXPECT_FALSE(settings_panel_is_open(*app));
+  window_procedure(*app, click_at_fraction(*app, 0.8f, 0.7f), 10.0);
+  EXPECT_TRUE(settings_panel_is_open(*app));
+}
+
+}  // namespace
+}  // namespace tidemere
+
+namespace tidemere {
+namespace {
+
+TEST(PanelThroughTheWindow, ControlsCanBeHitBeforeTheirFirstFrame) {
+  // Space and two quick clicks, with no frame drawn in between: the habitat
+  // selector opens its list, and the list's third item is chosen.
+  auto app = make_app(Mode::desktop);
+  window_procedure(*app, key_event(vk_space), 10.0);
+  SettingsPanel probe;
+  place_panel(probe, app->width, app->height);
+  const PanelTransform t = probe.transform;
+  const auto at = [&](float x, float y) {
+    WindowEvent click = event_of(EventKind::LButtonDown);
+    click.x = static_cast<int>((x * t.sx + t.ox) * static_cast<float>(app->width));
+    click.y = static_cast<int>((y * t.sy + t.oy) * static_cast<float>(app->height));
+    return click;
+  };
+  window_procedure(*app, at(369, 150), 10.0);
+  window_procedure(*app, at(369, 167 + 37 * 2 + 17), 10.0);
+  EXPECT_EQ(shown_habitat(*app), 2);
+  EXPECT_EQ(app->interface.panel.open_list, 0);
 }
 
 }  // namespace

@@ -83,7 +83,9 @@ TEST(Responses, GlobalScatterStartlesEveryFishOutwardAndBack) {
     EXPECT_EQ(f.activity, Activity::startle);
     EXPECT_EQ(f.timer, 2.6f);
     EXPECT_TRUE(inside_target_box(f.target));
-    if (before[i].x < clap.x) EXPECT_LT(f.target.x, before[i].x + 1e-6f);
+    if (before[i].x < clap.x) {
+      EXPECT_LT(f.target.x, before[i].x + 1e-6f);
+    }
     else EXPECT_GT(f.target.x, before[i].x - 1e-6f);
     EXPECT_LE(f.target.z, 0.055f * 2 - 0.39f + 1e-6f);
   }

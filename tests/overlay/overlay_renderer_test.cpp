@@ -184,6 +184,8 @@ TEST_F(OverlayDrawing, PipelinesThatCannotBeMadeFail) {
   release_overlay_renderer(broken);
 }
 
+const std::array<GlyphSheet, language_sheet_count> no_sheets{};
+
 TEST_F(OverlayDrawing, SnapshotBlendsOverTheSceneTopRowUp) {
   struct Case {
     float opacity;
@@ -198,7 +200,7 @@ TEST_F(OverlayDrawing, SnapshotBlendsOverTheSceneTopRowUp) {
     snap.opacity = c.opacity;
     snap.aspect = 1;
     begin({0, 1, 0, 1});
-    draw_overlay(overlay, OverlayDraw{0, 4, {0, 0.46f, 0.82f}, 0, &snap}, 1.0f);
+    draw_overlay(overlay, no_sheets, nullptr, OverlayDraw{0, 4, {0, 0.46f, 0.82f}, 0, &snap}, OverlayTarget{size, size, 0});
     gpu::end_pass();
     gpu::commit();
     pixels.clear();
@@ -234,7 +236,7 @@ TEST_F(OverlayDrawing, CaptureFrameStillShowsAnOlderFade) {
   const gpu::Image image = picture(8, 8, view);
   Snapshot snap{image, view, 1.0f, 1.0f, true};
   begin({0, 0, 0, 1});
-  draw_overlay(overlay, OverlayDraw{0, 4, {0, 0.46f, 0.82f}, 0, &snap}, 1.0f);
+  draw_overlay(overlay, no_sheets, nullptr, OverlayDraw{0, 4, {0, 0.46f, 0.82f}, 0, &snap}, OverlayTarget{size, size, 0});
   gpu::end_pass();
   EXPECT_EQ(at(size / 2, 2).r, 255);
   gpu::destroy_view(view);
@@ -282,7 +284,7 @@ TEST_F(OverlayDrawing, LabelInksItsGlyphOnly) {
   gpu::destroy_image(sheet.image);
 }
 
-TEST_F(OverlayDrawing, BoxesFillTheirRectangleAndRingsLeaveTheMiddle) {
+TEST_F(OverlayDrawing, BoxesFillTheirRectangleWithTheirStylesCorners) {
   const PanelTransform pixels_transform{0, 0, 1.0f / size, 1.0f / size};
   begin({0, 0, 0, 1});
   gpu::apply_pipeline(overlay.plain);
@@ -293,8 +295,11 @@ TEST_F(OverlayDrawing, BoxesFillTheirRectangleAndRingsLeaveTheMiddle) {
   EXPECT_EQ(at(16, 16).g, 255);
   EXPECT_EQ(at(5, 5).g, 255);    // style 0 is square: its corner is filled
   EXPECT_EQ(at(30, 16).g, 0);
-  EXPECT_EQ(at(47, 47).r, 0);    // the ring's middle is empty
-  EXPECT_GT(at(47, 35).r, 200);  // its top edge is drawn
+  // Style 9 (focus rings, list frames, the scene bar's list backing) is
+  // filled: a ring shows as the border its control leaves uncovered.
+  EXPECT_GT(at(47, 47).r, 200);
+  EXPECT_GT(at(47, 35).r, 200);  // its top edge
+  EXPECT_EQ(at(34, 34).r, 0);    // its corner is rounded off
   EXPECT_NEAR(at(16, 50).b, 128, 2);  // half opacity
   EXPECT_EQ(at(4, 40).b, 0);     // a button's corner is rounded off
 }

@@ -3,7 +3,11 @@
 //
 // Sheets hold text at twice the size it is normally shown (labels are drawn
 // at half their pixel size), so a 28-pixel em here is a 14-unit em in the
-// panel. A text wider than its place is set smaller until it fits, rather
+// panel. A panel unit is 0.6 screen pixels in a 640 x 360 window, 1.16 at
+// 1280 x 720 and 1.75 at 1920 x 1080, so a sheet pixel lands on 0.3 to 0.9
+// screen pixels: the sheets are set for the largest size the panel shows,
+// where they are drawn almost one to one, and the label shader box-filters
+// them down in smaller windows. A text wider than its place is set smaller until it fits, rather
 // than left for the GPU to squeeze, so that every text keeps one clean
 // rendering at its shown size.
 #pragma once
