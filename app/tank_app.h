@@ -31,6 +31,8 @@ struct PresentationState {
   bool exit_button_shown = false;
   bool scene_bar_revealed = false;
   double scripted_clock = -1;     // seconds of the scripted run; -1 = none
+  bool screen_saver_status = false;  // this program is the user's screen saver
+  int screen_saver_label = 122;      // UiStrings key of the panel's screen-saver button
 };
 
 struct TankApp {

@@ -22,6 +22,8 @@ packages=(
   nlohmann-json3-dev libonnx-dev
   # real windows in tests, and looking at captures
   xvfb xauth x11-utils imagemagick
+  # the screen saver the desktop program installs itself into
+  xscreensaver
 )
 
 if [ "$(id -u)" -ne 0 ]; then
