@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   # OpenGL backend and the window
   libegl-dev libgl-dev libgles-dev libegl1-mesa-dev libgl1-mesa-dri
-  libx11-dev libxi-dev libxrandr-dev
+  libx11-dev libxi-dev libxrandr-dev libxft-dev libfontconfig-dev
   # shader compilation
   glslang-tools spirv-cross
   # texture payloads and content tools
