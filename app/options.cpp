@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/error.h"
+#include "tidemere_version.h"
 
 namespace tidemere {
 namespace {
@@ -171,6 +172,10 @@ bool parse_long_option(const std::string& arg, ArgCursor& cursor, const OptionHo
     options.explicit_size = true;
   } else if (arg == "--fps") {
     effects.fps_limit = to_int(cursor.value()) == 60 ? 60 : 30;
+  } else if (arg == "--help") {
+    options.help = true;
+  } else if (arg == "--version") {
+    options.version = true;
   } else {
     return false;
   }
@@ -233,6 +238,62 @@ RunMode run_mode(const LaunchOptions& options) {
 bool is_scripted_output(const LaunchOptions& options) {
   return options.benchmark_seconds != 0 || options.record_frames != 0 || !options.capture_path.empty();
 }
+
+std::string usage_text() {
+  return "Usage: tidemere [screen-saver argument] [option...]\n"
+         "With no argument Tidemere opens as a desktop window.\n"
+         "\n"
+         "Screen saver:\n"
+         "  /s                     run full screen as the screen saver\n"
+         "  /c                     open the settings panel\n"
+         "  /p ID                  draw the preview inside window ID\n"
+         "  -root                  draw into XScreenSaver's window (as its hack)\n"
+         "  -window-id ID          draw into window ID (as an XScreenSaver hack)\n"
+         "\n"
+         "Scene:\n"
+         "  --scene N              scene 1-6 reef layouts, 7-12 habitats\n"
+         "  --fish N               number of animals, 1-28\n"
+         "  --rotate               change habitat every minute\n"
+         "  --night                night lighting\n"
+         "  --time S               start S seconds into the scene (0-3600)\n"
+         "  --clock-minute M       clocks show minute M of the day (0-1439)\n"
+         "  --hide-time-bubbles    no bubbles in the shape of the time\n"
+         "  --neutral              colour grading off\n"
+         "  --language CODE        interface language: zh, en, ja, ko, de, fr\n"
+         "  --fps N                frame-rate limit, 30 or 60\n"
+         "  --width W              width in pixels (320-3840)\n"
+         "  --height H             height in pixels (180-2160)\n"
+         "  --warp                 software rendering only\n"
+         "\n"
+         "Interface:\n"
+         "  --settings             open the settings panel\n"
+         "  --guide                show the interaction guide\n"
+         "  --show-tray            show the scene bar (with --capture)\n"
+         "  --show-exit-button     show the exit button (with --capture)\n"
+         "  --inspect-fish N YAW   capture fish N alone, turned YAW degrees\n"
+         "\n"
+         "Input:\n"
+         "  --click X Y            click the water at pixel X, Y\n"
+         "  --light-at S           switch day and night at S seconds (repeatable)\n"
+         "  --key-light-at S       press the light key at S seconds (repeatable)\n"
+         "  --replay-input FILE    replay recognition events from FILE\n"
+         "  --input-debug          show recognition details\n"
+         "  --gesture-mode         camera recognises gestures, not motion\n"
+         "  --benchmark-inputs     camera and microphone on in a benchmark\n"
+         "\n"
+         "Output:\n"
+         "  --capture FILE         write one frame as a PNG file and exit\n"
+         "  --record N             write N raw frames to standard output\n"
+         "  --trace FILE           write a motion trace in CSV\n"
+         "  --benchmark S          measure frame times for S seconds (with --report)\n"
+         "  --report FILE          benchmark report in JSON\n"
+         "\n"
+         "Information:\n"
+         "  --help                 print this text and exit\n"
+         "  --version              print the version and exit\n";
+}
+
+std::string version_text() { return std::string("Tidemere ") + TIDEMERE_VERSION + "\n"; }
 
 bool is_screen_saver_benchmark(const LaunchOptions& options) {
   return options.screen_saver && options.benchmark_seconds != 0;

@@ -22,8 +22,9 @@ packages=(
   nlohmann-json3-dev libonnx-dev
   # real windows in tests, and looking at captures
   xvfb xauth x11-utils imagemagick
-  # the screen saver the desktop program installs itself into
-  xscreensaver
+  # the screen saver the desktop program installs itself into, a window
+  # manager for the window-placement tests, and the Debian package tools
+  xscreensaver openbox dpkg-dev debootstrap
 )
 
 if [ "$(id -u)" -ne 0 ]; then

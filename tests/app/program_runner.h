@@ -24,11 +24,12 @@ struct ProgramResult {
 
 inline std::filesystem::path program_path() { return std::filesystem::path(TIDEMERE_BIN_DIR) / "tidemere"; }
 
-inline ProgramResult run_program(const TestFolder& folder, const std::vector<std::string>& args,
-                                 bool keep_display = false) {
+// The same for an executable elsewhere (an installed copy).
+inline ProgramResult run_program_at(const std::filesystem::path& executable, const TestFolder& folder,
+                                    const std::vector<std::string>& args, bool keep_display = false) {
   const std::string out_path = folder.file("stdout.bin");
   const std::string err_path = folder.file("stderr.txt");
-  const std::string program = program_path().string();
+  const std::string program = executable.string();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -60,6 +61,11 @@ inline ProgramResult run_program(const TestFolder& folder, const std::vector<std
   result.out = read_text(out_path);
   result.err = read_text(err_path);
   return result;
+}
+
+inline ProgramResult run_program(const TestFolder& folder, const std::vector<std::string>& args,
+                                 bool keep_display = false) {
+  return run_program_at(program_path(), folder, args, keep_display);
 }
 
 }  // namespace tidemere::testing_support
