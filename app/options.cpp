@@ -71,14 +71,18 @@ void parse_screen_saver_argument(const std::string& arg, ArgCursor& cursor, cons
   }
 }
 
-// XScreenSaver starts its hacks with "-window-id ID" or "-root": the
-// program then draws into that window the way a preview does.
+// XScreenSaver starts its hacks with "-window-id ID" or "-root" (version 6
+// writes them with two dashes): the program then draws into that window the
+// way a preview does.
+bool is_window_id_argument(const std::string& arg) { return arg == "-window-id" || arg == "--window-id"; }
+bool is_root_argument(const std::string& arg) { return arg == "-root" || arg == "--root"; }
+
 bool parse_host_window_argument(const std::string& arg, ArgCursor& cursor, const OptionHooks& hooks,
                                 LaunchOptions& options) {
   uint64_t window = 0;
-  if (arg == "-window-id") {
+  if (is_window_id_argument(arg)) {
     window = std::stoull(cursor.value(), nullptr, 0);
-  } else if (arg == "-root") {
+  } else if (is_root_argument(arg)) {
     window = hooks.screen_saver_host_window();
   } else {
     return false;
@@ -185,9 +189,18 @@ bool parse_long_option(const std::string& arg, ArgCursor& cursor, const OptionHo
 }  // namespace
 
 bool has_long_options(const std::vector<std::string>& args) {
-  return std::any_of(args.begin(), args.end(), [](const std::string& arg) {
-    return arg.size() >= 2 && arg[0] == '-' && arg[1] == '-';
-  });
+  // XScreenSaver's own two-dash arguments launch a hack, which keeps the
+  // user's settings like any screen-saver run.
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (is_root_argument(arg)) continue;
+    if (is_window_id_argument(arg)) {
+      ++i;  // its window id
+      continue;
+    }
+    if (arg.size() >= 2 && arg[0] == '-' && arg[1] == '-') return true;
+  }
+  return false;
 }
 
 LaunchOptions parse_options(const std::vector<std::string>& args, const OptionHooks& hooks) {
@@ -247,8 +260,8 @@ std::string usage_text() {
          "  /s                     run full screen as the screen saver\n"
          "  /c                     open the settings panel\n"
          "  /p ID                  draw the preview inside window ID\n"
-         "  -root                  draw into XScreenSaver's window (as its hack)\n"
-         "  -window-id ID          draw into window ID (as an XScreenSaver hack)\n"
+         "  -root, --root          draw into XScreenSaver's window (as its hack)\n"
+         "  -window-id ID          draw into window ID (as a hack; also --window-id)\n"
          "\n"
          "Scene:\n"
          "  --scene N              scene 1-6 reef layouts, 7-12 habitats\n"

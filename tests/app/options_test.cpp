@@ -282,6 +282,23 @@ TEST(LongOptionPrescan, NeedsTwoDashesAtTheStart) {
   EXPECT_FALSE(has_long_options({"/s", "-c", "-", "a--b"}));
   EXPECT_TRUE(has_long_options({"/s", "--"}));
   EXPECT_TRUE(has_long_options({"--fish", "3"}));
+  // XScreenSaver 6 writes its hack arguments with two dashes; they are no
+  // long options, so the hack keeps the user's settings.
+  EXPECT_FALSE(has_long_options({"--root"}));
+  EXPECT_FALSE(has_long_options({"--window-id", "0x2a00001"}));
+  EXPECT_FALSE(has_long_options({"--window-id", "--fish"}));  // the id, however it looks
+  EXPECT_TRUE(has_long_options({"--root", "--night"}));
+}
+
+TEST(HackArguments, TwoDashFormsAreTheSame) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--root"}, {"--window-id", "0x2a00001"}, {"-root"}, {"-window-id", "0x2a00001"}}) {
+    const LaunchOptions o = parse(args);
+    EXPECT_EQ(o.preview_parent, known_window) << args[0];
+    EXPECT_TRUE(o.adopt_parent) << args[0];
+    EXPECT_EQ(run_mode(o), RunMode::Preview) << args[0];
+  }
+  EXPECT_THROW(parse({"--window-id", "7"}), Error);
 }
 
 TEST(HelpAndVersion, AreOptionsLikeTheOthers) {
@@ -326,7 +343,7 @@ TEST(HelpAndVersion, UsageListsEveryArgumentOnce) {
     if (!line.empty() && line.back() == ':') heading = line;
     if (line.rfind("  ", 0) != 0) continue;
     EXPECT_FALSE(heading.empty()) << line;
-    const std::string word = line.substr(2, line.find(' ', 2) - 2);
+    const std::string word = line.substr(2, line.find_first_of(" ,", 2) - 2);
     listed.push_back(word);
     EXPECT_GT(line.size(), 25u) << "no description: " << line;
     EXPECT_LE(line.size(), 80u) << line;
