@@ -199,6 +199,16 @@ void NoticesWindow::create(const NativeWindow& owner) {
   Atom dialog = x_atom(display_, "_NET_WM_WINDOW_TYPE_DIALOG");
   XChangeProperty(display_, window_id_, x_atom(display_, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&dialog), 1);
+  // A dialog: moved, resized and closed, never minimized or maximized
+  // (the Motif hints are what window managers read for that).
+  struct {
+    unsigned long flags, functions, decorations;
+    long input_mode;
+    unsigned long status;
+  } motif{1 | 2, 2 | 4 | 32, 2 | 4 | 8 | 16, 0, 0};
+  const Atom motif_atom = x_atom(display_, "_MOTIF_WM_HINTS");
+  XChangeProperty(display_, window_id_, motif_atom, motif_atom, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&motif), 5);
   if (owner_id) {
     XSetTransientForHint(display_, window_id_, owner_id);
     Atom modal = x_atom(display_, "_NET_WM_STATE_MODAL");
