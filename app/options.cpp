@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/error.h"
+#include "tidemere_version.h"
 
 namespace tidemere {
 namespace {
@@ -70,14 +71,18 @@ void parse_screen_saver_argument(const std::string& arg, ArgCursor& cursor, cons
   }
 }
 
-// XScreenSaver starts its hacks with "-window-id ID" or "-root": the
-// program then draws into that window the way a preview does.
+// XScreenSaver starts its hacks with "-window-id ID" or "-root" (version 6
+// writes them with two dashes): the program then draws into that window the
+// way a preview does.
+bool is_window_id_argument(const std::string& arg) { return arg == "-window-id" || arg == "--window-id"; }
+bool is_root_argument(const std::string& arg) { return arg == "-root" || arg == "--root"; }
+
 bool parse_host_window_argument(const std::string& arg, ArgCursor& cursor, const OptionHooks& hooks,
                                 LaunchOptions& options) {
   uint64_t window = 0;
-  if (arg == "-window-id") {
+  if (is_window_id_argument(arg)) {
     window = std::stoull(cursor.value(), nullptr, 0);
-  } else if (arg == "-root") {
+  } else if (is_root_argument(arg)) {
     window = hooks.screen_saver_host_window();
   } else {
     return false;
@@ -171,6 +176,10 @@ bool parse_long_option(const std::string& arg, ArgCursor& cursor, const OptionHo
     options.explicit_size = true;
   } else if (arg == "--fps") {
     effects.fps_limit = to_int(cursor.value()) == 60 ? 60 : 30;
+  } else if (arg == "--help") {
+    options.help = true;
+  } else if (arg == "--version") {
+    options.version = true;
   } else {
     return false;
   }
@@ -180,9 +189,18 @@ bool parse_long_option(const std::string& arg, ArgCursor& cursor, const OptionHo
 }  // namespace
 
 bool has_long_options(const std::vector<std::string>& args) {
-  return std::any_of(args.begin(), args.end(), [](const std::string& arg) {
-    return arg.size() >= 2 && arg[0] == '-' && arg[1] == '-';
-  });
+  // XScreenSaver's own two-dash arguments launch a hack, which keeps the
+  // user's settings like any screen-saver run.
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (is_root_argument(arg)) continue;
+    if (is_window_id_argument(arg)) {
+      ++i;  // its window id
+      continue;
+    }
+    if (arg.size() >= 2 && arg[0] == '-' && arg[1] == '-') return true;
+  }
+  return false;
 }
 
 LaunchOptions parse_options(const std::vector<std::string>& args, const OptionHooks& hooks) {
@@ -233,6 +251,62 @@ RunMode run_mode(const LaunchOptions& options) {
 bool is_scripted_output(const LaunchOptions& options) {
   return options.benchmark_seconds != 0 || options.record_frames != 0 || !options.capture_path.empty();
 }
+
+std::string usage_text() {
+  return "Usage: tidemere [screen-saver argument] [option...]\n"
+         "With no argument Tidemere opens as a desktop window.\n"
+         "\n"
+         "Screen saver:\n"
+         "  /s                     run full screen as the screen saver\n"
+         "  /c                     open the settings panel\n"
+         "  /p ID                  draw the preview inside window ID\n"
+         "  -root, --root          draw into XScreenSaver's window (as its hack)\n"
+         "  -window-id ID          draw into window ID (as a hack; also --window-id)\n"
+         "\n"
+         "Scene:\n"
+         "  --scene N              scene 1-6 reef layouts, 7-12 habitats\n"
+         "  --fish N               number of animals, 1-28\n"
+         "  --rotate               change habitat every minute\n"
+         "  --night                night lighting\n"
+         "  --time S               start S seconds into the scene (0-3600)\n"
+         "  --clock-minute M       clocks show minute M of the day (0-1439)\n"
+         "  --hide-time-bubbles    no bubbles in the shape of the time\n"
+         "  --neutral              colour grading off\n"
+         "  --language CODE        interface language: zh, en, ja, ko, de, fr\n"
+         "  --fps N                frame-rate limit, 30 or 60\n"
+         "  --width W              width in pixels (320-3840)\n"
+         "  --height H             height in pixels (180-2160)\n"
+         "  --warp                 software rendering only\n"
+         "\n"
+         "Interface:\n"
+         "  --settings             open the settings panel\n"
+         "  --guide                show the interaction guide\n"
+         "  --show-tray            show the scene bar (with --capture)\n"
+         "  --show-exit-button     show the exit button (with --capture)\n"
+         "  --inspect-fish N YAW   capture fish N alone, turned YAW degrees\n"
+         "\n"
+         "Input:\n"
+         "  --click X Y            click the water at pixel X, Y\n"
+         "  --light-at S           switch day and night at S seconds (repeatable)\n"
+         "  --key-light-at S       press the light key at S seconds (repeatable)\n"
+         "  --replay-input FILE    replay recognition events from FILE\n"
+         "  --input-debug          show recognition details\n"
+         "  --gesture-mode         camera recognises gestures, not motion\n"
+         "  --benchmark-inputs     camera and microphone on in a benchmark\n"
+         "\n"
+         "Output:\n"
+         "  --capture FILE         write one frame as a PNG file and exit\n"
+         "  --record N             write N raw frames to standard output\n"
+         "  --trace FILE           write a motion trace in CSV\n"
+         "  --benchmark S          measure frame times for S seconds (with --report)\n"
+         "  --report FILE          benchmark report in JSON\n"
+         "\n"
+         "Information:\n"
+         "  --help                 print this text and exit\n"
+         "  --version              print the version and exit\n";
+}
+
+std::string version_text() { return std::string("Tidemere ") + TIDEMERE_VERSION + "\n"; }
 
 bool is_screen_saver_benchmark(const LaunchOptions& options) {
   return options.screen_saver && options.benchmark_seconds != 0;

@@ -57,6 +57,8 @@ struct LaunchOptions {
   std::string capture_path;
   std::string report_path;
   std::string trace_path;
+  bool help = false;     // --help: print the usage and stop
+  bool version = false;  // --version: print the version and stop
   bool inspect_fish = false;
   int inspect_index = 0;
   float inspect_yaw = 0.0f;  // radians
@@ -94,6 +96,11 @@ LaunchOptions parse_options(const std::vector<std::string>& args, const OptionHo
 void finish_options(LaunchOptions& options);
 
 RunMode run_mode(const LaunchOptions& options);
+
+// The --help text: every argument on one line, in the groups of the grammar.
+std::string usage_text();
+// The --version text: "Tidemere <version>".
+std::string version_text();
 
 // Capture, record or benchmark run (a screen-saver benchmark included).
 bool is_scripted_output(const LaunchOptions& options);

@@ -1,29 +1,26 @@
 #include "app/screen_saver.h"
 
 #include "app/tank_app.h"
+#include "app/ui_strings.h"
+#include "platform/screen_saver.h"
 
 namespace tidemere {
 
-// Interim form until the platform's screen-saver registration lands: this
-// build cannot install itself, so it is never the screen saver and setting
-// it fails. Only the label rules are real.
-namespace {
-bool interim_screen_saver_is_set() { return false; }
-bool interim_install_screen_saver() { return false; }
-}  // namespace
-
 void refresh_screen_saver_status(TankApp& app) {
-  SettingsPanel& panel = app.interface.panel;
-  const bool status = interim_screen_saver_is_set();
-  if (status != panel.screen_saver_set) panel.screen_saver_label = 122;
-  panel.screen_saver_set = status;
+  SettingsPanel& p = app.interface.panel;
+  const bool status = screen_saver_is_set(app.screen_saver_path);
+  if (status != p.screen_saver_set) p.screen_saver_label = ui_key::set_screen_saver;
+  p.screen_saver_set = status;
 }
 
 void set_as_screen_saver(TankApp& app) {
-  SettingsPanel& panel = app.interface.panel;
-  const bool ok = interim_screen_saver_is_set() || interim_install_screen_saver();
-  panel.screen_saver_set = interim_screen_saver_is_set();
-  panel.screen_saver_label = panel.screen_saver_set ? 123 : ok ? 122 : 124;
+  SettingsPanel& p = app.interface.panel;
+  const bool ok = screen_saver_is_set(app.screen_saver_path) || install_screen_saver(app.screen_saver_path, app.window);
+  // Asked again: installing may only have opened the system's own dialog.
+  const bool status = screen_saver_is_set(app.screen_saver_path);
+  p.screen_saver_set = status;
+  p.screen_saver_label = status ? ui_key::already_set : ok ? ui_key::set_screen_saver : ui_key::could_not_set;
+  app.redraw_requested = true;
 }
 
 }  // namespace tidemere

@@ -1,18 +1,20 @@
-// Making this program the user's screen saver, and telling whether it is.
-// The status and the button label live in the settings panel
-// (app.interface.panel.screen_saver_set and .screen_saver_label).
+// The settings panel's "Set as screen saver" button and the status its
+// label reports.
 #pragma once
 
 namespace tidemere {
 
 struct TankApp;
 
-// Asks the system again whether this program is the screen saver; a changed
-// answer puts the button label back to "Set as screen saver".
+// Rechecks whether this program is the user's screen saver; a status that
+// changed since the last look returns the label to "Set as screen saver".
+// Called when the panel opens and when the system's settings may have changed.
 void refresh_screen_saver_status(TankApp& app);
 
-// The panel's "Set as screen saver": installs when needed, then labels the
-// button "Already set", "Set as screen saver" or "Could not set screen saver".
+// The button: makes this program the screen saver unless it already is, then
+// labels the result ("Already set", "Set as screen saver" while the choice
+// rests with a system dialog, "Could not set screen saver") and asks for a
+// redraw.
 void set_as_screen_saver(TankApp& app);
 
 }  // namespace tidemere

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -142,7 +143,9 @@ void open_main_window(TankApp& app) {
   app.height = request.height;
 }
 
-void start_up(TankApp& app, const std::vector<std::string>& args) {
+// False when the command line asked only for information (--help,
+// --version), which has then been printed.
+bool start_up(TankApp& app, const std::vector<std::string>& args) {
   // Held until the main window's own connection exists.
   struct Hold {
     XServerHold server = hold_x_server();
@@ -160,6 +163,10 @@ void start_up(TankApp& app, const std::vector<std::string>& args) {
     apply_option_effects(app);
     throw;
   }
+  if (app.options.help || app.options.version) {
+    std::fputs((app.options.help ? usage_text() : version_text()).c_str(), stdout);
+    return false;
+  }
   apply_option_effects(app);
   // A full-screen benchmark measures the screen saver the user configured.
   if (is_screen_saver_benchmark(app.options)) load_settings(app);
@@ -169,7 +176,7 @@ void start_up(TankApp& app, const std::vector<std::string>& args) {
   if (app.options.effects.clock_minute) app.presentation.clock_minute = *app.options.effects.clock_minute;
 
   open_main_window(app);
-  const std::filesystem::path folder = executable_folder();
+  const std::filesystem::path folder = data_folder();
   app.screen_saver_path = executable_path();
   app.pose_model_path = folder / "assets" / "sensing" / "movenet-lightning.onnx";
   app.renderer.interface = &app.interface;
@@ -199,6 +206,7 @@ void start_up(TankApp& app, const std::vector<std::string>& args) {
              (app.options.show_guide || (!app.has_long_options && !app.presentation.hide_interaction_guide))) {
     open_interaction_guide(app);
   }
+  return true;
 }
 
 void shut_down(TankApp& app) {
@@ -236,12 +244,13 @@ WindowRequest desktop_window_request(const ScreenRect& work, bool explicit_size,
   }
   request.x = work.left + (work.width - request.width) / 2;
   request.y = work.top + (work.height - request.height) / 2;
+  request.centre_frame_in = {work.left, work.top, work.width, work.height};
   return request;
 }
 
 int run_tank_app(TankApp& app, const std::vector<std::string>& args) {
   try {
-    start_up(app, args);
+    if (!start_up(app, args)) return 0;
     run_frame_loop(app);
     shut_down(app);
     return 0;

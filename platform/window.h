@@ -29,6 +29,10 @@ struct WindowRequest {
   int width = 1280;  // client size in pixels
   int height = 720;
   unsigned long parent = 0;  // Child: the X window id to embed into; Cover: the owning main window
+  // A desktop window's work area (left, top, width, height): once the window
+  // manager reports its frame, the window moves so that the outer frame,
+  // title bar included, is centred there. Zero width: placed as given.
+  std::array<int, 4> centre_frame_in{};
 };
 
 struct NativeWindow {
@@ -56,6 +60,8 @@ struct NativeWindow {
   int randr_event_base = -1;          // screen-change events, -1 without XRandR
   unsigned long hidden_cursor = 0;    // created on first hide
   std::array<int, 4> restore_geometry{};  // x, y, width, height before full screen without a window manager
+  std::array<int, 4> centre_frame_in{};   // as requested; cleared once the framed window is centred
+  unsigned long net_frame_extents = 0;
 };
 
 // True when an X server can be reached through DISPLAY.
@@ -104,6 +110,11 @@ struct FrameExtents {
 // The window's frame as the window manager reports it (_NET_FRAME_EXTENTS);
 // all 0 before it has framed the window or without a window manager.
 FrameExtents frame_extents(NativeWindow& window);
+
+// Moves a window created with a centre_frame_in area so that its outer
+// frame is centred in it, from the frame extents known now. The pump calls
+// it when the window manager publishes them.
+void centre_outer_frame(NativeWindow& window);
 
 // Maps the window. Without activation the window manager is asked not to
 // give it the focus (a preview, or a scripted run that must not steal the

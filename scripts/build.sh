@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds one configuration: build.sh [release|asan|fuzz]
+# Configures and builds one configuration: build.sh [release|asan|fuzz|deb]
+# (deb: the release build packaged as build-deb/packages/tidemere_<version>_<arch>.deb)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 config="${1:-release}"
@@ -12,8 +13,14 @@ case "$config" in
   fuzz)    dir="$root/build-fuzz"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIDEMERE_FUZZ=ON
              -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTIDEMERE_TESTS=OFF
              "-DTIDEMERE_MODULES=platform;gpu;shaders;life;sensing;render;habitat;clock;overlay;tools") ;;
-  *) echo "usage: build.sh [release|asan|fuzz]" >&2; exit 2 ;;
+  # The release program without tests, installed to /usr and packaged.
+  deb)     dir="$root/build-deb"; flags=(-DCMAKE_BUILD_TYPE=Release -DTIDEMERE_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr) ;;
+  *) echo "usage: build.sh [release|asan|fuzz|deb]" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" \
   -DTIDEMERE_CACHE="${TIDEMERE_CACHE:-/var/cache/tidemere}" >/dev/null
 cmake --build "$dir" -j "$jobs"
+if [ "$config" = deb ]; then
+  (cd "$dir" && cpack -G DEB >/dev/null)
+  ls "$dir"/packages/*.deb
+fi

@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   # OpenGL backend and the window
   libegl-dev libgl-dev libgles-dev libegl1-mesa-dev libgl1-mesa-dri
-  libx11-dev libxi-dev libxrandr-dev
+  libx11-dev libxi-dev libxrandr-dev libxft-dev libfontconfig-dev
   # shader compilation
   glslang-tools spirv-cross
   # texture payloads and content tools
@@ -22,6 +22,9 @@ packages=(
   nlohmann-json3-dev libonnx-dev libprotobuf-dev libpng-dev libjpeg-dev
   # real windows in tests, and looking at captures
   xvfb xauth x11-utils imagemagick xdotool
+  # the screen saver the desktop program installs itself into, a window
+  # manager for the window-placement tests, and the Debian package tools
+  xscreensaver openbox dpkg-dev debootstrap
 )
 
 if [ "$(id -u)" -ne 0 ]; then

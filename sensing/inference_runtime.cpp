@@ -22,9 +22,10 @@ SharedLibrary runtime_library;
 }  // namespace
 
 std::filesystem::path default_runtime_path() {
-  const std::filesystem::path exe = executable_path();
-  if (exe.empty()) throw Error("Cannot locate inference runtime");
-  return exe.parent_path() / "inference" / "libonnxruntime.so.1";
+  if (executable_path().empty()) throw Error("Cannot locate inference runtime");
+  // Beside the executable in the build tree, under share/tidemere when
+  // installed: wherever the program's data lives.
+  return data_folder() / "inference" / "libonnxruntime.so.1";
 }
 
 void check_status(const InferenceRuntime& runtime, OrtStatus* status) {

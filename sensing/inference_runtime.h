@@ -21,8 +21,8 @@ struct InferenceRuntime {
   OrtEnv* env = nullptr;
 };
 
-// The runtime library the program loads: inference/libonnxruntime.so.1
-// beside the executable.
+// The runtime library the program loads: inference/libonnxruntime.so.1 in
+// the program's data folder (beside the executable in the build tree).
 std::filesystem::path default_runtime_path();
 
 // Loads the runtime once per process (thread-safe) from `library`, or from

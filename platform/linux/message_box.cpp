@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "platform/linux/key_map.h"
 #include "platform/linux/x11_connection.h"
+#include "platform/linux/x11_text.h"
 #include "platform/virtual_keys.h"
 
 namespace tidemere {
@@ -30,8 +32,9 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
-// The core font draws bytes, not UTF-8: show each non-ASCII character as
-// one '?' so the layout stays readable (standard error has the exact text).
+// The core font draws bytes, not UTF-8: where no Xft font exists, each
+// non-ASCII character shows as one '?' so the layout stays readable
+// (standard error has the exact text).
 std::string ascii_only(const std::string& line) {
   std::string out;
   for (unsigned char c : line) {
@@ -53,15 +56,25 @@ struct BoxLayout {
   int button_y = 0;
 };
 
-BoxLayout lay_out(XFontStruct* font, const std::vector<std::string>& lines) {
-  BoxLayout layout;
-  layout.ascent = font ? font->ascent : 11;
-  layout.line_height = font ? font->ascent + font->descent + 2 : 15;
-  int text_width = 0;
-  for (const std::string& line : lines) {
-    int w = font ? XTextWidth(font, line.c_str(), static_cast<int>(line.size())) : static_cast<int>(line.size()) * 7;
-    text_width = std::max(text_width, w);
+// The box's text: Xft where it has a font, else the core font "fixed".
+struct BoxFont {
+  X11Text* text = nullptr;
+  XFontStruct* core = nullptr;
+
+  int ascent() const { return text ? text->ascent() : core ? core->ascent : 11; }
+  int line_height() const { return text ? text->line_height() + 2 : core ? core->ascent + core->descent + 2 : 15; }
+  int width(const std::string& line) const {
+    if (text) return text->width(line);
+    return core ? XTextWidth(core, line.c_str(), static_cast<int>(line.size())) : static_cast<int>(line.size()) * 7;
   }
+};
+
+BoxLayout lay_out(const BoxFont& font, const std::vector<std::string>& lines) {
+  BoxLayout layout;
+  layout.ascent = font.ascent();
+  layout.line_height = font.line_height();
+  int text_width = 0;
+  for (const std::string& line : lines) text_width = std::max(text_width, font.width(line));
   layout.width = std::max(text_width, button_width) + 2 * margin;
   layout.width = std::max(layout.width, 240);
   int text_height = layout.line_height * static_cast<int>(lines.size());
@@ -72,18 +85,24 @@ BoxLayout lay_out(XFontStruct* font, const std::vector<std::string>& lines) {
 }
 
 void draw(Display* display, Window window, GC gc, const BoxLayout& layout, const std::vector<std::string>& lines,
-          XFontStruct* font) {
+          const BoxFont& font, XftDraw* xft, const XftColor& ink) {
   XClearWindow(display, window);
+  auto text = [&](const std::string& s, int x, int y) {
+    if (font.text) {
+      font.text->draw(xft, ink, x, y, s);
+    } else {
+      XDrawString(display, window, gc, x, y, s.c_str(), static_cast<int>(s.size()));
+    }
+  };
   int y = margin + layout.ascent;
   for (const std::string& line : lines) {
-    XDrawString(display, window, gc, margin, y, line.c_str(), static_cast<int>(line.size()));
+    text(line, margin, y);
     y += layout.line_height;
   }
   XDrawRectangle(display, window, gc, layout.button_x, layout.button_y, button_width, button_height);
-  const char ok[] = "OK";
-  int ok_width = font ? XTextWidth(font, ok, 2) : 14;
-  XDrawString(display, window, gc, layout.button_x + (button_width - ok_width) / 2,
-              layout.button_y + (button_height + layout.ascent) / 2 - 1, ok, 2);
+  const std::string ok = "OK";
+  text(ok, layout.button_x + (button_width - font.width(ok)) / 2,
+       layout.button_y + (button_height + layout.ascent) / 2 - 1);
   XFlush(display);
 }
 
@@ -102,12 +121,19 @@ void message_box(const std::string& caption, const std::string& text) {
   Display* display = open_x_display();
   if (!display) return;
 
+  int screen = DefaultScreen(display);
   std::vector<std::string> lines = split_lines(text);
-  for (std::string& line : lines) line = ascii_only(line);
-  XFontStruct* font = XLoadQueryFont(display, "fixed");
+  // Its fonts belong to the connection, so it goes before the connection does.
+  auto xft_font = std::make_unique<X11Text>(display, screen, 14.0);
+  BoxFont font;
+  if (xft_font->ok()) {
+    font.text = xft_font.get();
+  } else {
+    for (std::string& line : lines) line = ascii_only(line);
+    font.core = XLoadQueryFont(display, "fixed");
+  }
   BoxLayout layout = lay_out(font, lines);
 
-  int screen = DefaultScreen(display);
   Window root = RootWindow(display, screen);
   int x = (DisplayWidth(display, screen) - layout.width) / 2;
   int y = (DisplayHeight(display, screen) - layout.height) / 2;
@@ -115,7 +141,12 @@ void message_box(const std::string& caption, const std::string& text) {
                                       static_cast<unsigned>(layout.height), 1, BlackPixel(display, screen),
                                       WhitePixel(display, screen));
   XSelectInput(display, window, ExposureMask | KeyPressMask | ButtonPressMask | StructureNotifyMask);
-  XStoreName(display, window, caption.c_str());
+  XTextProperty name{};
+  char* caption_text = const_cast<char*>(caption.c_str());
+  if (Xutf8TextListToTextProperty(display, &caption_text, 1, XStdICCTextStyle, &name) >= Success) {
+    XSetWMName(display, window, &name);
+    XFree(name.value);
+  }
   XChangeProperty(display, window, x_atom(display, "_NET_WM_NAME"), x_atom(display, "UTF8_STRING"), 8,
                   PropModeReplace, reinterpret_cast<const unsigned char*>(caption.data()),
                   static_cast<int>(caption.size()));
@@ -135,7 +166,11 @@ void message_box(const std::string& caption, const std::string& text) {
 
   GC gc = XCreateGC(display, window, 0, nullptr);
   XSetForeground(display, gc, BlackPixel(display, screen));
-  if (font) XSetFont(display, gc, font->fid);
+  if (font.core) XSetFont(display, gc, font.core->fid);
+  XftDraw* xft = font.text ? XftDrawCreate(display, window, DefaultVisual(display, screen),
+                                           DefaultColormap(display, screen))
+                           : nullptr;
+  XftColor ink = x11_text_colour(display, screen, 0x000000);
   XMapRaised(display, window);
 
   bool done = false;
@@ -144,7 +179,7 @@ void message_box(const std::string& caption, const std::string& text) {
     XNextEvent(display, &event);
     switch (event.type) {
       case Expose:
-        if (event.xexpose.count == 0) draw(display, window, gc, layout, lines, font);
+        if (event.xexpose.count == 0) draw(display, window, gc, layout, lines, font, xft, ink);
         break;
       case KeyPress:
         done = dismisses(event.xkey);
@@ -166,8 +201,11 @@ void message_box(const std::string& caption, const std::string& text) {
         break;
     }
   }
+  if (xft) XftDrawDestroy(xft);
+  free_x11_text_colour(display, screen, ink);
   XFreeGC(display, gc);
-  if (font) XFreeFont(display, font);
+  if (font.core) XFreeFont(display, font.core);
+  xft_font.reset();
   if (window) XDestroyWindow(display, window);
   XCloseDisplay(display);
 }

@@ -203,6 +203,7 @@ void translate(NativeWindow& window, XEvent& event, std::vector<WindowEvent>& ou
     case MapNotify:
       if (event.xmap.window != window.window) break;
       window.mapped = true;
+      centre_outer_frame(window);
       if (window.minimized) {
         window.minimized = false;
         out.push_back(size_event(window));
@@ -220,6 +221,8 @@ void translate(NativeWindow& window, XEvent& event, std::vector<WindowEvent>& ou
     case PropertyNotify:
       if (event.xproperty.window == window.window && event.xproperty.atom == window.net_wm_state) {
         translate_window_state(window, out);
+      } else if (event.xproperty.window == window.window && event.xproperty.atom == window.net_frame_extents) {
+        centre_outer_frame(window);
       }
       break;
     case FocusIn:

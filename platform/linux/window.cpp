@@ -5,8 +5,13 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <unistd.h>
+
+#include <climits>
+
 #include "platform/error.h"
 #include "platform/linux/x11_connection.h"
+#include "platform/window_icon.h"
 #include "platform/work_area.h"
 
 namespace tidemere {
@@ -23,7 +28,14 @@ constexpr long state_remove = 0;
 constexpr long state_add = 1;
 
 void set_utf8_title(Display* display, Window window, const std::string& title) {
-  XStoreName(display, window, title.c_str());  // legacy WM_NAME for old window managers
+  // The legacy WM_NAME in the encodings it allows: Latin-1 (STRING) when the
+  // title fits it, else compound text; never the raw UTF-8 bytes.
+  XTextProperty name{};
+  char* text = const_cast<char*>(title.c_str());
+  if (Xutf8TextListToTextProperty(display, &text, 1, XStdICCTextStyle, &name) >= Success) {
+    XSetWMName(display, window, &name);
+    XFree(name.value);
+  }
   XChangeProperty(display, window, x_atom(display, "_NET_WM_NAME"), x_atom(display, "UTF8_STRING"), 8,
                   PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
                   static_cast<int>(title.size()));
@@ -46,6 +58,47 @@ void set_position_hint(Display* display, Window window, int x, int y) {
   hints->flags |= USPosition;
   hints->x = x;
   hints->y = y;
+  XSetWMNormalHints(display, window, hints);
+  XFree(hints);
+}
+
+// The process and machine a window belongs to, so the window manager can
+// tell a hung program from a busy one.
+void set_owner_process(Display* display, Window window) {
+  const unsigned long pid = static_cast<unsigned long>(getpid());
+  XChangeProperty(display, window, x_atom(display, "_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  char host[HOST_NAME_MAX + 1] = {};
+  if (gethostname(host, sizeof host - 1) == 0) {
+    char* hosts[] = {host};
+    XTextProperty machine{};
+    if (XStringListToTextProperty(hosts, 1, &machine)) {
+      XSetWMClientMachine(display, window, &machine);
+      XFree(machine.value);
+    }
+  }
+}
+
+// _NET_WM_ICON: width, height and the ARGB pixels of each size, one after
+// another (32-bit values are longs to Xlib).
+void set_icon(Display* display, Window window) {
+  std::vector<unsigned long> data;
+  for (int size : window_icon_sizes) {
+    data.push_back(static_cast<unsigned long>(size));
+    data.push_back(static_cast<unsigned long>(size));
+    for (uint32_t pixel : window_icon_pixels(size)) data.push_back(pixel);
+  }
+  XChangeProperty(display, window, x_atom(display, "_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+}
+
+// Positions given for the client itself, not for the frame around it.
+void set_static_gravity(Display* display, Window window) {
+  XSizeHints* hints = XAllocSizeHints();
+  long supplied = 0;
+  XGetWMNormalHints(display, window, hints, &supplied);
+  hints->flags |= PWinGravity;
+  hints->win_gravity = StaticGravity;
   XSetWMNormalHints(display, window, hints);
   XFree(hints);
 }
@@ -83,6 +136,7 @@ void prepare_event_translation(Display* display, NativeWindow& window) {
   window.net_wm_state_hidden = x_atom(display, "_NET_WM_STATE_HIDDEN");
   window.net_wm_state_maximized_vert = x_atom(display, "_NET_WM_STATE_MAXIMIZED_VERT");
   window.net_wm_state_maximized_horz = x_atom(display, "_NET_WM_STATE_MAXIMIZED_HORZ");
+  window.net_frame_extents = x_atom(display, "_NET_FRAME_EXTENTS");
   int randr_error_base = 0;
   int randr_major = 0;
   int randr_minor = 0;
@@ -182,8 +236,23 @@ NativeWindow create_window(const WindowRequest& request) {
     XSetClassHint(display, window, class_hint);
     XFree(class_hint);
     set_utf8_title(display, window, request.title);
+    set_owner_process(display, window);
+    if (request.style != WindowStyle::Cover) set_icon(display, window);
     if (request.style == WindowStyle::FixedCaption) set_fixed_size(display, window, width, height);
     set_position_hint(display, window, request.x, request.y);
+    if (request.centre_frame_in[2] > 0 && request.centre_frame_in[3] > 0) {
+      set_static_gravity(display, window);
+      result.centre_frame_in = request.centre_frame_in;
+      // An EWMH window manager publishes the frame it will add on request,
+      // before the window is mapped.
+      XEvent ask{};
+      ask.xclient.type = ClientMessage;
+      ask.xclient.window = window;
+      ask.xclient.message_type = x_atom(display, "_NET_REQUEST_FRAME_EXTENTS");
+      ask.xclient.format = 32;
+      XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                 &ask);
+    }
     if (request.style == WindowStyle::Popup || request.style == WindowStyle::Cover) {
       // Asked for before mapping, the state is applied as the window appears.
       remove_decorations(display, window);
@@ -263,6 +332,23 @@ FrameExtents frame_extents(NativeWindow& window) {
                static_cast<int>(values[3])};
   }
   return extents;
+}
+
+void centre_outer_frame(NativeWindow& window) {
+  Display* display = x_display(window);
+  const std::array<int, 4> area = window.centre_frame_in;
+  if (!display || !window.window || window.foreign || area[2] <= 0 || window.full_screen) return;
+  const FrameExtents e = frame_extents(window);
+  if (e.left + e.right + e.top + e.bottom == 0) return;  // not framed (yet)
+  const int outer_width = window.width + e.left + e.right;
+  const int outer_height = window.height + e.top + e.bottom;
+  const int x = area[0] + (area[2] - outer_width) / 2 + e.left;
+  const int y = area[1] + (area[3] - outer_height) / 2 + e.top;
+  XMoveWindow(display, window.window, x, y);
+  XFlush(display);
+  // Estimated extents may come before the window is mapped; the framed
+  // window is centred once, then left where the user puts it.
+  if (window.mapped) window.centre_frame_in = {};
 }
 
 void show_window(NativeWindow& window, bool activate) {

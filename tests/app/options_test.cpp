@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 
 #include "app/ui_strings.h"
 #include "platform/error.h"
+#include "tidemere_version.h"
 
 namespace tidemere {
 namespace {
@@ -281,6 +284,89 @@ TEST(LongOptionPrescan, NeedsTwoDashesAtTheStart) {
   EXPECT_FALSE(has_long_options({"/s", "-c", "-", "a--b"}));
   EXPECT_TRUE(has_long_options({"/s", "--"}));
   EXPECT_TRUE(has_long_options({"--fish", "3"}));
+  // XScreenSaver 6 writes its hack arguments with two dashes; they are no
+  // long options, so the hack keeps the user's settings.
+  EXPECT_FALSE(has_long_options({"--root"}));
+  EXPECT_FALSE(has_long_options({"--window-id", "0x2a00001"}));
+  EXPECT_FALSE(has_long_options({"--window-id", "--fish"}));  // the id, however it looks
+  EXPECT_TRUE(has_long_options({"--root", "--night"}));
+}
+
+TEST(HackArguments, TwoDashFormsAreTheSame) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--root"}, {"--window-id", "0x2a00001"}, {"-root"}, {"-window-id", "0x2a00001"}}) {
+    const LaunchOptions o = parse(args);
+    EXPECT_EQ(o.preview_parent, known_window) << args[0];
+    EXPECT_TRUE(o.adopt_parent) << args[0];
+    EXPECT_EQ(run_mode(o), RunMode::Preview) << args[0];
+  }
+  EXPECT_THROW(parse({"--window-id", "7"}), Error);
+}
+
+TEST(HelpAndVersion, AreOptionsLikeTheOthers) {
+  struct Case {
+    std::vector<std::string> args;
+    bool help, version;
+    std::string capture;
+  };
+  const Case cases[] = {
+      {{"--help"}, true, false, ""},
+      {{"--version"}, false, true, ""},
+      {{"/s", "--fish", "3", "--help"}, true, false, ""},
+      {{"--capture", "--help"}, false, false, "--help"},  // a value is a value
+      {{"--version", "--help"}, true, true, ""},
+  };
+  for (const Case& c : cases) {
+    const LaunchOptions o = parse(c.args);
+    EXPECT_EQ(o.help, c.help) << c.args[0];
+    EXPECT_EQ(o.version, c.version) << c.args[0];
+    EXPECT_EQ(o.capture_path, c.capture) << c.args[0];
+  }
+  EXPECT_THROW(parse({"--help", "--bogus"}), Error);
+  EXPECT_THROW(parse({"-help"}), Error);  // a screen-saver letter, not an option
+  EXPECT_EQ(version_text(), "Tidemere " TIDEMERE_VERSION "\n");
+}
+
+// Every argument the parser knows has exactly one line of its own, under a
+// group heading, and every listed option is one the parser takes.
+TEST(HelpAndVersion, UsageListsEveryArgumentOnce) {
+  const std::vector<std::string> long_options = {
+      "--inspect-fish", "--capture", "--language", "--hide-time-bubbles", "--clock-minute", "--settings",
+      "--guide", "--show-exit-button", "--show-tray", "--input-debug", "--gesture-mode", "--benchmark-inputs",
+      "--warp", "--replay-input", "--scene", "--fish", "--rotate", "--record", "--trace", "--time", "--click",
+      "--night", "--light-at", "--key-light-at", "--neutral", "--report", "--benchmark", "--width", "--height",
+      "--fps", "--help", "--version"};
+  const std::vector<std::string> screen_saver = {"/s", "/c", "/p", "-root", "-window-id"};
+  const std::string usage = usage_text();
+  std::vector<std::string> listed;
+  std::istringstream in(usage);
+  std::string heading;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == ':') heading = line;
+    if (line.rfind("  ", 0) != 0) continue;
+    EXPECT_FALSE(heading.empty()) << line;
+    const std::string word = line.substr(2, line.find_first_of(" ,", 2) - 2);
+    listed.push_back(word);
+    EXPECT_GT(line.size(), 25u) << "no description: " << line;
+    EXPECT_LE(line.size(), 80u) << line;
+  }
+  std::vector<std::string> expected = long_options;
+  expected.insert(expected.end(), screen_saver.begin(), screen_saver.end());
+  std::sort(expected.begin(), expected.end());
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, expected);
+  // The screen-saver arguments come first, as the grammar tests them first.
+  EXPECT_LT(usage.find("/s "), usage.find("--"));
+  for (const std::string& option : long_options) {
+    if (option == "--help" || option == "--version") continue;
+    // Taken by the parser: anything it rejects is "unknown option".
+    try {
+      parse({option});
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()), "unknown option") << option;
+    } catch (const std::exception&) {
+    }
+  }
 }
 
 }  // namespace

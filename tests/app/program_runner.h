@@ -24,8 +24,8 @@ struct ProgramResult {
 
 inline std::filesystem::path program_path() { return std::filesystem::path(TIDEMERE_BIN_DIR) / "tidemere"; }
 
-// Runs any of the programs built beside it (the probes as well).
-inline ProgramResult run_executable(const TestFolder& folder, const std::filesystem::path& executable,
+// The same for an executable elsewhere (an installed copy).
+inline ProgramResult run_program_at(const std::filesystem::path& executable, const TestFolder& folder,
                                     const std::vector<std::string>& args, bool keep_display = false) {
   const std::string out_path = folder.file("stdout.bin");
   const std::string err_path = folder.file("stderr.txt");
@@ -65,7 +65,7 @@ inline ProgramResult run_executable(const TestFolder& folder, const std::filesys
 
 inline ProgramResult run_program(const TestFolder& folder, const std::vector<std::string>& args,
                                  bool keep_display = false) {
-  return run_executable(folder, program_path(), args, keep_display);
+  return run_program_at(program_path(), folder, args, keep_display);
 }
 
 }  // namespace tidemere::testing_support

@@ -11,7 +11,7 @@
 namespace tidemere {
 namespace {
 
-using testing_support::run_executable;
+using testing_support::run_program_at;
 using testing_support::TestFolder;
 
 const std::filesystem::path probe = std::filesystem::path(TIDEMERE_BIN_DIR) / "pose_probe";
@@ -29,7 +29,7 @@ TEST(PoseProbe, AnEmptyRoomHasNoConfidentKeypoints) {
       p[2] = window ? 250 : 120;
     }
   ASSERT_TRUE(write_png(folder.file("room.png"), 320, 240, rgba.data()));
-  const auto result = run_executable(folder, probe, {folder.file("room.png")});
+  const auto result = run_program_at(probe, folder, {folder.file("room.png")});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   std::istringstream lines(result.out);
   int index = 0, count = 0;
@@ -56,7 +56,7 @@ TEST(PoseProbe, BadInputIsOneLineAndExitCodeOne) {
       {{}, "usage: pose_probe IMAGE"},
   };
   for (const auto& c : cases) {
-    const auto result = run_executable(folder, probe, c.args);
+    const auto result = run_program_at(probe, folder, c.args);
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.err.rfind(c.message, 0), 0u) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   try {
     const tidemere::BgraImage image = tidemere::read_image_file(argv[1]);
     tidemere::PoseSession pose =
-        tidemere::load_pose_session(tidemere::executable_folder() / "assets" / "sensing" / "movenet-lightning.onnx");
+        tidemere::load_pose_session(tidemere::data_folder() / "assets" / "sensing" / "movenet-lightning.onnx");
     const auto points = tidemere::run_pose(pose, image.pixels.data(), image.width * 4, image.width, image.height);
     tidemere::release_pose_session(pose);
     for (int k = 0; k < tidemere::pose_keypoint_count; ++k)
