@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "platform/window.h"
 #include "platform/window_event.h"
 #include "platform/work_area.h"
+#include "sensing/device_readout.h"
+#include "sensing/sensor_worker.h"
 
 namespace tidemere {
 
@@ -31,6 +34,13 @@ struct PresentationState {
   bool exit_button_shown = false;
   bool scene_bar_revealed = false;
   double scripted_clock = -1;     // seconds of the scripted run; -1 = none
+};
+
+// The camera and microphone workers. Each worker stays where it was made
+// (its thread refers to it), so TankApp holds them by pointer.
+struct SensorWorkers {
+  std::unique_ptr<SensorWorker> camera = std::make_unique<SensorWorker>();
+  std::unique_ptr<SensorWorker> microphone = std::make_unique<SensorWorker>();
 };
 
 struct TankApp {
@@ -51,6 +61,8 @@ struct TankApp {
   bool initial_microphone = false;
   int fps_limit = 30;
   SensingPermission sensing;  // what the sensor workers may do this pass
+  SensorWorkers workers;
+  DeviceReadout devices;      // device statuses, presence and meter for the panel
 
   // Settings store.
   bool random_habitat = false;
