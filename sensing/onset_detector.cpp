@@ -9,6 +9,7 @@ namespace {
 constexpr float noise_floor_min = 0.00018f;
 constexpr int refractory_frames = 18;   // 180 ms after a sound ends
 constexpr int longest_sound_frames = 8; // louder for longer is not a tap
+constexpr int loudest_by_frame = 2;     // a tap peaks at once; a syllable swells
 constexpr int first_lag = 7;            // ringing between about 350 Hz ...
 constexpr int last_lag = 46;            // ... and 2.3 kHz marks a knock
 
@@ -43,17 +44,19 @@ int end_frame(OnsetDetector& d) {
     d.onset_energy += d.se;
     ++d.active;
     d.onset_peak = std::max(d.onset_peak, d.frame_peak);
+    // A clap or a knock is loudest in its first or second frame; a sound
+    // still growing after that is a voice or an instrument.
+    bool swelling = false;
     if (rms > d.onset_rms) {
+      swelling = d.active > loudest_by_frame;
       d.onset_rms = rms;
       d.onset_class = classify_frame(d.frame.data(), onset_frame_samples, d.se, d.sd, d.s1);
     }
     const float decay = std::max(0.43f * d.onset_rms, 2.2f * d.noise);
-    if (rms >= decay) {
-      if (d.active > longest_sound_frames) {
-        d.active = 0;
-        d.refractory = refractory_frames;
-      }
-    } else {
+    if (swelling || (rms >= decay && d.active > longest_sound_frames)) {
+      d.active = 0;
+      d.refractory = refractory_frames;
+    } else if (rms < decay) {
       // A lone click carries too little energy for its peak, unless loud.
       if (14.0 * d.onset_peak * d.onset_peak <= d.onset_energy || d.onset_peak > 0.4f) result = d.onset_class;
       d.active = 0;
