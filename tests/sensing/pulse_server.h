@@ -72,17 +72,37 @@ class PulseServer {
   PulseServer& operator=(const PulseServer&) = delete;
 
   bool ready() const { return ready_; }
+  const std::string& socket() const { return socket_; }
+  // A pactl command against this server ("suspend-sink room 1", ...).
+  bool control(const std::string& command) const {
+    const int status = std::system(("pactl --server=unix:" + socket_ + " " + command).c_str());
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
   std::string log() const {
     std::ifstream in(folder_ / "server.log");
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
-  // Plays a WAV file into the room in real time; returns when it has played.
-  bool play(const std::string& wav) const { return run("paplay --device=room '" + wav + "'") == 0; }
+  // Starts playing a WAV file into the room in real time.
+  pid_t start_playing(const std::string& wav) const {
+    const std::string server = "--server=unix:" + socket_;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      execlp("paplay", "paplay", server.c_str(), "--device=room", wav.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid;
+  }
+  // Waits until it has played; true when it played all of it.
+  static bool finish_playing(pid_t pid) {
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
 
   // The number of streams recording from the server.
   int recording_streams() const {
-    FILE* pipe = popen("pactl list short source-outputs 2>/dev/null", "r");
+    FILE* pipe = popen(("pactl --server=unix:" + socket_ + " list short source-outputs 2>/dev/null").c_str(), "r");
     if (!pipe) return -1;
     int lines = 0;
     for (int c; (c = std::fgetc(pipe)) != EOF;) lines += c == '\n';
@@ -101,13 +121,8 @@ class PulseServer {
   }
 
  private:
-  static int run(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
   bool accepts() const {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
