@@ -19,6 +19,8 @@ packages=(
   libfreetype-dev libharfbuzz-dev fonts-noto-cjk fonts-noto-core fonts-dejavu-core
   # sensing
   libpulse-dev libasound2-dev libv4l-dev
+  # sound in the sensing tests: a private sound server, speech, WAV tools
+  pulseaudio pulseaudio-utils espeak-ng sox xdotool
   nlohmann-json3-dev libonnx-dev
   # real windows in tests, and looking at captures
   xvfb xauth x11-utils imagemagick
