@@ -1,5 +1,7 @@
 // Switching the devices on and off many times in a row while the aquarium
 // runs neither leaks, crashes nor hangs.
+#include <algorithm>
+
 #include "tests/app/sensing_program.h"
 
 namespace tidemere {
@@ -42,24 +44,30 @@ TEST_F(SensingProgram, SwitchingTheDevicesOnAndOffTwoHundredTimes) {
   ASSERT_TRUE(streams_become(0)) << "pausing did not switch the microphone off";
   ASSERT_TRUE(press_z(1));
   ASSERT_TRUE(streams_become(1)) << "resuming did not switch it on again";
-  ASSERT_TRUE(press_z(198));  // the first hundred cycles settle what the run allocates once
+  // 198 more cycles in batches of 18, the resident memory after each.
+  std::vector<long> resident;
+  for (int batch = 0; batch < 11; ++batch) {
+    ASSERT_TRUE(press_z(36));
+    resident.push_back(resident_kb(program));
+  }
   ASSERT_TRUE(streams_become(1));
-  const long settled = resident_kb(program);
-  ASSERT_TRUE(press_z(200));  // 200 cycles in all
-  ASSERT_TRUE(streams_become(1));
-  const long after = resident_kb(program);
   EXPECT_EQ(finish_program(program), 0) << read_text(folder.file("stderr.txt"));
   EXPECT_FALSE(report_of(folder).is_discarded());
 #if !defined(__SANITIZE_ADDRESS__)
-  // Flat: the second hundred cycles add less than 40 kB a cycle (a device
-  // session left behind would cost far more). Sanitizer builds hold freed
-  // memory in quarantine, so there only the crash and the hang are checked.
-  EXPECT_LT(after - settled, 4096) << settled << " kB, then " << after << " kB";
-  std::printf("resident: %ld kB after 100 cycles, %ld kB after 200\n", settled, after);
-#else
-  (void)settled;
-  (void)after;
+  // Flat: a device session left behind would grow every batch. The typical
+  // (median) batch grows by less than 64 kB, which also lets through a
+  // one-time allocation of the renderer on the way.
+  // Sanitizer builds hold freed memory in quarantine, so there only the
+  // crash and the hang are checked.
+  std::vector<long> growth;
+  for (size_t i = 1; i < resident.size(); ++i) growth.push_back(resident[i] - resident[i - 1]);
+  std::sort(growth.begin(), growth.end());
+  std::string trace;
+  for (long r : resident) trace += std::to_string(r) + " ";
+  EXPECT_LT(growth[growth.size() / 2], 64) << "resident kB per batch: " << trace;
+  std::printf("resident kB after each batch of 18 cycles: %s\n", trace.c_str());
 #endif
+
 }
 
 }  // namespace
