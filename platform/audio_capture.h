@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,8 +37,9 @@ class AudioError : public Error {
 bool microphone_access_denied();
 
 // The primary path; nullptr when it cannot be set up (no server answers,
-// no default source, ...). Throws AudioError only for a refusal of access.
-std::unique_ptr<AudioInput> open_primary_audio();
+// no default source, ...) or when `keep_going` turns false while it waits
+// for the server. Throws AudioError only for a refusal of access.
+std::unique_ptr<AudioInput> open_primary_audio(const std::function<bool()>& keep_going);
 
 // The fallback path. Throws AudioError when the device cannot be opened,
 // Error "microphone buffers" or "microphone start" when it opens but does

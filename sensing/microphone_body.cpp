@@ -27,7 +27,7 @@ void post_blocks(SensorWorker& worker, int32_t generation, OnsetDetector& detect
 
 // The primary path until the generation ends (true) or the path gives up.
 bool capture_primary(SensorWorker& worker, int32_t generation, OnsetDetector& detector) {
-  std::unique_ptr<AudioInput> input = open_primary_audio();
+  std::unique_ptr<AudioInput> input = open_primary_audio([&] { return worker.alive(generation); });
   if (!input) return false;
   std::vector<int16_t> pending;
   double last_data = steady_seconds();

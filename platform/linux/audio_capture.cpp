@@ -44,7 +44,7 @@ class PulseInput final : public AudioInput {
   }
 
   // False when the server does not answer or refuses the stream.
-  bool open(bool& denied) {
+  bool open(const std::function<bool()>& keep_going, bool& denied) {
     loop_ = pa_mainloop_new();
     if (!loop_) return false;
     context_ = pa_context_new(pa_mainloop_get_api(loop_), "Tidemere");
@@ -54,7 +54,7 @@ class PulseInput final : public AudioInput {
     const double deadline = monotonic_ms() + connect_timeout_ms;
     while (pa_context_get_state(context_) != PA_CONTEXT_READY) {
       const pa_context_state_t state = pa_context_get_state(context_);
-      if (!PA_CONTEXT_IS_GOOD(state) || monotonic_ms() > deadline || !iterate(50)) {
+      if (!PA_CONTEXT_IS_GOOD(state) || monotonic_ms() > deadline || !keep_going() || !iterate(50)) {
         denied = pa_context_errno(context_) == PA_ERR_ACCESS;
         return false;
       }
@@ -67,7 +67,8 @@ class PulseInput final : public AudioInput {
     attributes.fragsize = 160 * sizeof(int16_t);        // ... but 10 ms fragments
     if (pa_stream_connect_record(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) < 0) return false;
     while (pa_stream_get_state(stream_) != PA_STREAM_READY) {
-      if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)) || monotonic_ms() > deadline || !iterate(50)) {
+      if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)) || monotonic_ms() > deadline || !keep_going() ||
+          !iterate(50)) {
         denied = pa_context_errno(context_) == PA_ERR_ACCESS;
         return false;
       }
@@ -159,10 +160,10 @@ bool microphone_access_denied() {
   return false;
 }
 
-std::unique_ptr<AudioInput> open_primary_audio() {
+std::unique_ptr<AudioInput> open_primary_audio(const std::function<bool()>& keep_going) {
   auto input = std::make_unique<PulseInput>();
   bool denied = false;
-  if (input->open(denied)) return input;
+  if (input->open(keep_going, denied)) return input;
   if (denied) throw AudioError("microphone access denied", true);
   return nullptr;
 }
