@@ -23,7 +23,8 @@ using namespace tidemere::testing_support;
 
 std::vector<int16_t> quantised(const std::vector<float>& s) {
   std::vector<int16_t> out(s.size());
-  for (size_t i = 0; i < s.size(); ++i) out[i] = static_cast<int16_t>(std::lround(std::fmax(-1.0f, std::fmin(1.0f, s[i])) * 32767));
+  for (size_t i = 0; i < s.size(); ++i)
+    out[i] = static_cast<int16_t>(std::lround(std::fmax(-1.0f, std::fmin(1.0f, s[i])) * 32767));
   return out;
 }
 
@@ -81,7 +82,8 @@ void BM_MicrophoneListening(benchmark::State& state) {
     }
     SensorWorker worker;
     worker.configure(true, microphone_body, "");
-    while (worker.read().status == sensor_status::connecting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (worker.read().status == sensor_status::connecting)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const double cpu0 = worker.thread_cpu_seconds();
     const auto t0 = std::chrono::steady_clock::now();
     int32_t blocks = 0;

@@ -16,7 +16,8 @@ int choose_camera_device(const std::vector<std::string>& names) {
 }
 
 double camera_format_score(int width, int height, double fps) {
-  return 0.35 * std::fabs(height - 240.0) + std::fabs(width - 320.0) + 3.0 * std::fabs(fps - 12.0) + (fps < 7 ? 1000.0 : 0.0);
+  return 0.35 * std::fabs(height - 240.0) + std::fabs(width - 320.0) + 3.0 * std::fabs(fps - 12.0) +
+         (fps < 7 ? 1000.0 : 0.0);
 }
 
 }  // namespace tidemere

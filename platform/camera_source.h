@@ -18,7 +18,7 @@ struct CameraFrame {
   int32_t pitch = 0;                // bytes from one row to the next
   int32_t width = 0;
   int32_t height = 0;
-  double arrival = 0;               // steady-clock seconds the frame arrived
+  double arrival = 0;  // steady-clock seconds the frame arrived
 };
 
 class CameraSource {

@@ -5,8 +5,8 @@
 namespace tidemere {
 namespace {
 
-constexpr double active_interval = 0.2;   // 5 frames a second while following
-constexpr double quiet_interval = 0.32;   // about 3 otherwise
+constexpr double active_interval = 0.2;  // 5 frames a second while following
+constexpr double quiet_interval = 0.32;  // about 3 otherwise
 constexpr double activity_window = 1.2;
 
 std::unique_ptr<CameraSource> open_default_camera() { return open_camera(); }
@@ -17,7 +17,8 @@ bool process_frame(SensorWorker& worker, int32_t generation, CameraSource& sourc
   CameraFrame frame;
   if (!source.take_frame(frame)) return false;
   if (steady_seconds() - frame.arrival > event_freshness_seconds) return false;
-  const InteractionEvent event = track_motion(tracker, frame.pixels, frame.pitch, frame.width, frame.height, frame.arrival);
+  const InteractionEvent event =
+      track_motion(tracker, frame.pixels, frame.pitch, frame.width, frame.height, frame.arrival);
   worker.post(generation, event, 0, 0, 0);
   return true;
 }

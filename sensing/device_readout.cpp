@@ -18,7 +18,8 @@ DeviceCaption failure_caption(int32_t status) {
 
 }  // namespace
 
-void update_device_readout(DeviceReadout& r, const SensorSnapshot& camera, const SensorSnapshot& microphone, double now) {
+void update_device_readout(DeviceReadout& r, const SensorSnapshot& camera, const SensorSnapshot& microphone,
+                           double now) {
   r.camera_status = camera.status;
   r.camera_presence = camera.presence;
   r.microphone_status = microphone.status;

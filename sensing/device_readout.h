@@ -12,10 +12,10 @@ namespace tidemere {
 
 struct DeviceReadout {
   int32_t camera_status = sensor_status::off;
-  int32_t camera_presence = 0;       // 0 nobody, 1 person, 2 hand
+  int32_t camera_presence = 0;  // 0 nobody, 1 person, 2 hand
   int32_t microphone_status = sensor_status::off;
-  float microphone_meter = 0;        // 0..1
-  double last_loud_time = 0;         // steady-clock seconds
+  float microphone_meter = 0;  // 0..1
+  double last_loud_time = 0;   // steady-clock seconds
 };
 
 // Input quieter than this for too long makes the "very low input" hint.

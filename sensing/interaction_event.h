@@ -7,8 +7,8 @@
 namespace tidemere {
 
 struct InteractionEvent {
-  int32_t kind = 0;          // InteractionKind of life/interaction.h; 0 = none
-  float x = 0.5f;            // image fractions, mirrored for the screen
+  int32_t kind = 0;  // InteractionKind of life/interaction.h; 0 = none
+  float x = 0.5f;    // image fractions, mirrored for the screen
   float y = 0.5f;
   double time = 0;           // steady-clock seconds when it was seen; 0 = none
   float confidence = -1.0f;  // 0..1, -1 when the source gives none

@@ -10,9 +10,9 @@
 
 namespace tidemere {
 
-inline constexpr int microphone_wait_ms = 80;          // how soon a switch-off is noticed
-inline constexpr double primary_silence_seconds = 2.5; // then the fallback is tried
-inline constexpr double fallback_stall_seconds = 3.0;  // then "microphone stalled"
+inline constexpr int microphone_wait_ms = 80;           // how soon a switch-off is noticed
+inline constexpr double primary_silence_seconds = 2.5;  // then the fallback is tried
+inline constexpr double fallback_stall_seconds = 3.0;   // then "microphone stalled"
 
 void microphone_body(SensorWorker& worker, int32_t generation, const std::string& parameter);
 

@@ -12,7 +12,7 @@ constexpr int cells = motion_grid_columns * motion_grid_rows;
 constexpr int block_columns = 32;  // 3 x 3 cells each
 constexpr int block_rows = 24;
 constexpr int blocks = block_columns * block_rows;
-constexpr int region_side = 4;     // 4 x 4 regions for the whole-picture test
+constexpr int region_side = 4;  // 4 x 4 regions for the whole-picture test
 constexpr double track_timeout = 0.68;
 constexpr int cell_threshold = 13;
 constexpr int whole_picture_regions = 13;
@@ -73,8 +73,8 @@ InteractionEvent track_motion(MotionTracker& m, const uint8_t* pixels, int32_t p
   if (!pixels || width < 1 || height < 1 || std::abs(static_cast<int64_t>(pitch)) < 4 * static_cast<int64_t>(width)) {
     return neutral_event;
   }
-  const bool reset =
-      !m.has_frame || t <= m.last_frame_time || t - m.last_frame_time > track_timeout || width != m.width || height != m.height;
+  const bool reset = !m.has_frame || t <= m.last_frame_time || t - m.last_frame_time > track_timeout ||
+                     width != m.width || height != m.height;
   m.has_frame = true;
   m.last_frame_time = t;
   m.width = width;
@@ -121,7 +121,8 @@ InteractionEvent track_motion(MotionTracker& m, const uint8_t* pixels, int32_t p
       ++region_count[(r * region_side / motion_grid_rows) * region_side + c * region_side / motion_grid_columns];
     }
   }
-  const auto busy_regions = std::count_if(region_count.begin(), region_count.end(), [](int n) { return n >= region_cells; });
+  const auto busy_regions =
+      std::count_if(region_count.begin(), region_count.end(), [](int n) { return n >= region_cells; });
   if (busy_regions >= whole_picture_regions) {
     stop_tracking(m);
     return neutral_event;

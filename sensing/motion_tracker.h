@@ -15,17 +15,17 @@ inline constexpr int motion_grid_columns = 96;
 inline constexpr int motion_grid_rows = 72;
 
 struct MotionTracker {
-  double last_activity_time = -10;  // last moving target; paces the camera
+  double last_activity_time = -10;                                     // last moving target; paces the camera
   std::array<uint8_t, motion_grid_columns * motion_grid_rows> grid{};  // previous luminance
   double last_frame_time = -10;
   bool has_frame = false;
   int width = 0, height = 0;
-  int track_count = 0;              // 0 = not tracking
+  int track_count = 0;  // 0 = not tracking
   double last_track_time = -10;
   bool has_track_time = false;
-  float x = 0, y = 0;               // position, image fractions
+  float x = 0, y = 0;  // position, image fractions
   float start_x = 0, start_y = 0;
-  float vx = 0, vy = 0;             // frame widths and heights per second
+  float vx = 0, vy = 0;  // frame widths and heights per second
   bool moved = false;
 };
 

@@ -7,11 +7,11 @@ namespace tidemere {
 namespace {
 
 constexpr float noise_floor_min = 0.00018f;
-constexpr int refractory_frames = 18;   // 180 ms after a sound ends
-constexpr int longest_sound_frames = 8; // louder for longer is not a tap
-constexpr int loudest_by_frame = 2;     // a tap peaks at once; a syllable swells
-constexpr int first_lag = 7;            // ringing between about 350 Hz ...
-constexpr int last_lag = 46;            // ... and 2.3 kHz marks a knock
+constexpr int refractory_frames = 18;    // 180 ms after a sound ends
+constexpr int longest_sound_frames = 8;  // louder for longer is not a tap
+constexpr int loudest_by_frame = 2;      // a tap peaks at once; a syllable swells
+constexpr int first_lag = 7;             // ringing between about 350 Hz ...
+constexpr int last_lag = 46;             // ... and 2.3 kHz marks a knock
 
 // Whether the frame rises out of the quiet sharply enough to follow.
 bool starts_onset(const OnsetDetector& d, float rms) {
@@ -27,8 +27,8 @@ int end_frame(OnsetDetector& d) {
   if (d.active == 0) {
     if (starts_onset(d, rms)) {
       const bool body = d.s1 > 0.25 * d.se && d.sd > 0.0012 * d.se;
-      const bool sharp = !(d.sd <= 0.18 * d.se ||
-                           (d.s2 <= 0.32 * d.se && d.frame_peak <= 0.55f && (d.sd <= 1.1 * d.se || d.frame_peak <= 3 * rms)));
+      const bool sharp = !(d.sd <= 0.18 * d.se || (d.s2 <= 0.32 * d.se && d.frame_peak <= 0.55f &&
+                                                   (d.sd <= 1.1 * d.se || d.frame_peak <= 3 * rms)));
       if ((body || sharp) && d.frame_peak > 1.5f * rms) {
         d.onset_class = classify_frame(d.frame.data(), onset_frame_samples, d.se, d.sd, d.s1);
         d.onset_energy = d.se;

@@ -16,8 +16,8 @@ namespace tidemere {
 
 namespace sensor_status {
 inline constexpr int32_t off = 0;
-inline constexpr int32_t connecting = 1;   // switched on, nothing posted yet
-inline constexpr int32_t running = 2;      // set by every posted frame or block
+inline constexpr int32_t connecting = 1;  // switched on, nothing posted yet
+inline constexpr int32_t running = 2;     // set by every posted frame or block
 inline constexpr int32_t access_denied = 3;
 inline constexpr int32_t unavailable = 4;  // missing, busy, unplugged, failed
 inline constexpr int32_t pose_unavailable = 5;
@@ -27,9 +27,9 @@ inline constexpr int32_t pose_unavailable = 5;
 struct SensorSnapshot {
   int32_t status = sensor_status::off;
   InteractionEvent event;
-  int32_t count = 0;   // frames or blocks posted since the worker was last configured
-  float level = 0;     // largest level posted since the last read (microphone)
-  uint8_t flag = 0;    // posted with the last frame or block
+  int32_t count = 0;     // frames or blocks posted since the worker was last configured
+  float level = 0;       // largest level posted since the last read (microphone)
+  uint8_t flag = 0;      // posted with the last frame or block
   int32_t presence = 0;  // camera: 0 nobody, 1 person, 2 hand
 };
 

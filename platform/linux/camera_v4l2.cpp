@@ -266,7 +266,8 @@ std::unique_ptr<CameraSource> open_camera(const std::string& device_folder) {
     }
     v4l2_capability capability{};
     const bool queried = ioctl(fd, VIDIOC_QUERYCAP, &capability) == 0;
-    const uint32_t caps = (capability.capabilities & V4L2_CAP_DEVICE_CAPS) ? capability.device_caps : capability.capabilities;
+    const uint32_t caps =
+        (capability.capabilities & V4L2_CAP_DEVICE_CAPS) ? capability.device_caps : capability.capabilities;
     if (!queried || !(caps & V4L2_CAP_VIDEO_CAPTURE) || !(caps & V4L2_CAP_STREAMING)) {
       close(fd);
       continue;

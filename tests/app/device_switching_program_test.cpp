@@ -67,7 +67,6 @@ TEST_F(SensingProgram, SwitchingTheDevicesOnAndOffTwoHundredTimes) {
   EXPECT_LT(growth[growth.size() / 2], 64) << "resident kB per batch: " << trace;
   std::printf("resident kB after each batch of 18 cycles: %s\n", trace.c_str());
 #endif
-
 }
 
 }  // namespace

@@ -63,17 +63,20 @@ TEST_P(CameraDevices, MissingOrUnusableDevicesAreUnavailable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CameraDevices,
-    ::testing::Values(FolderCase{"NoDevice", [](const std::filesystem::path&) {}},
-                      FolderCase{"NoSuchFolder", [](const std::filesystem::path& f) { std::filesystem::remove_all(f); }},
-                      // Opens, but answers no video ioctl.
-                      FolderCase{"NodeIsAPlainFile", [](const std::filesystem::path& f) { std::ofstream(f / "video0") << "x"; }},
-                      // Cannot be opened for reading and writing at all.
-                      FolderCase{"NodeIsAFolder", [](const std::filesystem::path& f) { std::filesystem::create_directory(f / "video0"); }},
-                      FolderCase{"OtherNamesOnly", [](const std::filesystem::path& f) {
-                        std::ofstream(f / "video") << "x";
-                        std::ofstream(f / "videoX1") << "x";
-                        std::ofstream(f / "audio0") << "x";
-                      }}),
+    ::testing::Values(
+        FolderCase{"NoDevice", [](const std::filesystem::path&) {}},
+        FolderCase{"NoSuchFolder", [](const std::filesystem::path& f) { std::filesystem::remove_all(f); }},
+        // Opens, but answers no video ioctl.
+        FolderCase{"NodeIsAPlainFile", [](const std::filesystem::path& f) { std::ofstream(f / "video0") << "x"; }},
+        // Cannot be opened for reading and writing at all.
+        FolderCase{"NodeIsAFolder",
+                   [](const std::filesystem::path& f) { std::filesystem::create_directory(f / "video0"); }},
+        FolderCase{"OtherNamesOnly",
+                   [](const std::filesystem::path& f) {
+                     std::ofstream(f / "video") << "x";
+                     std::ofstream(f / "videoX1") << "x";
+                     std::ofstream(f / "audio0") << "x";
+                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CameraDevices, ANodeThatRefusesAccessIsDenied) {
@@ -120,8 +123,8 @@ struct Scene {
   std::atomic<int> takes{0};
   std::atomic<bool> closed{false};
   int width = 160, height = 120;
-  bool stale = false;       // frames arrive 1 s old
-  int throw_after = -1;     // takes before the device fails
+  bool stale = false;    // frames arrive 1 s old
+  int throw_after = -1;  // takes before the device fails
   bool throw_denied = false;
 };
 Scene* scene = nullptr;
@@ -131,7 +134,8 @@ class PlayedSource final : public CameraSource {
   ~PlayedSource() override { scene->closed = true; }
   bool take_frame(CameraFrame& frame) override {
     const int k = scene->takes++;
-    if (scene->throw_after >= 0 && k >= scene->throw_after) throw CameraError("camera disconnected", scene->throw_denied);
+    if (scene->throw_after >= 0 && k >= scene->throw_after)
+      throw CameraError("camera disconnected", scene->throw_denied);
     // A bright square sweeping right over a dark room, 4 % of the width a frame.
     pixels_.assign(static_cast<size_t>(scene->width) * scene->height * 4, 20);
     const int side = scene->height / 5;
@@ -180,8 +184,8 @@ TEST_F(InjectedCamera, AMovingBlobPostsMotionTargetsAndSwitchingOffStopsTheRun) 
   }
   ASSERT_EQ(motion.kind, 11) << "no motion after " << count << " frames";
   EXPECT_EQ(w.read().status, sensor_status::running);
-  EXPECT_GE(count, 3);                 // from the third tracked frame on
-  EXPECT_LT(motion.vx, 0.0f);          // moving right in the image is leftward on screen
+  EXPECT_GE(count, 3);         // from the third tracked frame on
+  EXPECT_LT(motion.vx, 0.0f);  // moving right in the image is leftward on screen
   EXPECT_GT(motion.x, 0.0f);
   EXPECT_LT(motion.x, 1.0f);
   EXPECT_NEAR(motion.y, 0.5f, 0.1f);

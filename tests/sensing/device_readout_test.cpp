@@ -57,18 +57,18 @@ TEST_P(CameraCaption, NamesTheStatus) {
   EXPECT_EQ(camera_caption(r, GetParam().gesture_mode), GetParam().camera);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CameraCaption,
-    ::testing::Values(CaptionCase{"Off", 0, 0, false, DeviceCaption::none},
-                      CaptionCase{"Connecting", 1, 0, true, DeviceCaption::connecting},
-                      CaptionCase{"Denied", 3, 0, false, DeviceCaption::access_denied},
-                      CaptionCase{"Unavailable", 4, 0, false, DeviceCaption::device_unavailable},
-                      CaptionCase{"NoPose", 5, 0, true, DeviceCaption::pose_unavailable},
-                      CaptionCase{"MotionFollow", 2, 0, false, DeviceCaption::waiting_for_movement},
-                      CaptionCase{"Nobody", 2, 0, true, DeviceCaption::camera_active},
-                      CaptionCase{"Person", 2, 1, true, DeviceCaption::person_in_view},
-                      CaptionCase{"Hand", 2, 2, true, DeviceCaption::hand_in_view}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, CameraCaption,
+                         ::testing::Values(CaptionCase{"Off", 0, 0, false, DeviceCaption::none},
+                                           CaptionCase{"Connecting", 1, 0, true, DeviceCaption::connecting},
+                                           CaptionCase{"Denied", 3, 0, false, DeviceCaption::access_denied},
+                                           CaptionCase{"Unavailable", 4, 0, false, DeviceCaption::device_unavailable},
+                                           CaptionCase{"NoPose", 5, 0, true, DeviceCaption::pose_unavailable},
+                                           CaptionCase{"MotionFollow", 2, 0, false,
+                                                       DeviceCaption::waiting_for_movement},
+                                           CaptionCase{"Nobody", 2, 0, true, DeviceCaption::camera_active},
+                                           CaptionCase{"Person", 2, 1, true, DeviceCaption::person_in_view},
+                                           CaptionCase{"Hand", 2, 2, true, DeviceCaption::hand_in_view}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MicrophoneCaption, ListensAndHintsAfterQuietInput) {
   DeviceReadout r;

@@ -161,7 +161,8 @@ TEST_F(Microphone, ASilentServerIsGivenUpForTheFallback) {
   ScopedEnv alsa("ALSA_CONFIG_PATH", no_alsa_device(folder));
   SensorWorker w;
   w.configure(true, microphone_body, "");
-  ASSERT_EQ(listen(w, 10, [](const Heard& h) { return h.status == sensor_status::running; }).status, sensor_status::running);
+  ASSERT_EQ(listen(w, 10, [](const Heard& h) { return h.status == sensor_status::running; }).status,
+            sensor_status::running);
   // The room falls silent for good: no data at all, not even zeros.
   ASSERT_TRUE(server.control("suspend-sink room 1"));
   const Heard heard = listen(w, 10, [](const Heard& h) { return h.status != sensor_status::running; });

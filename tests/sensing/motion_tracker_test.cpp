@@ -86,7 +86,7 @@ TEST(MotionTracker, AMovingBlobIsFollowedFromItsThirdTrackedFrame) {
 TEST(MotionTracker, AWholePictureLightChangeIsNotMotion) {
   MotionTracker m;
   std::vector<Frame> frames = sweep(10);
-  frames[5] = draw(20 + 16 * 5, 100, 120);  // the light comes on ...
+  frames[5] = draw(20 + 16 * 5, 100, 120);                               // the light comes on ...
   for (int i = 6; i < 10; ++i) frames[i] = draw(20 + 16 * i, 100, 120);  // ... and stays
   const std::vector<int> at = motion_frames(track(m, frames));
   // The change ends the track; it builds up again from frame 6.
@@ -142,8 +142,8 @@ TEST(MotionTracker, BottomUpRowsGiveTheSameTargets) {
     }
     const double t = 1 + i / fps;
     const InteractionEvent a = track_motion(top_down, frames[i].bgra.data(), width * 4, width, height, t);
-    const InteractionEvent b = track_motion(bottom_up, &flipped[static_cast<size_t>(height - 1) * width * 4], -width * 4,
-                                            width, height, t);
+    const InteractionEvent b =
+        track_motion(bottom_up, &flipped[static_cast<size_t>(height - 1) * width * 4], -width * 4, width, height, t);
     EXPECT_EQ(a.kind, b.kind);
     EXPECT_EQ(a.x, b.x);
     EXPECT_EQ(a.vy, b.vy);
@@ -159,8 +159,9 @@ struct ProbeRun {
 
 ProbeRun run_probe(const TestFolder& folder, const std::string& args, const std::string& input) {
   testing_support::write_text(folder.file("in.bgra"), input);
-  const std::string command = std::string(TIDEMERE_BIN_DIR) + "/motion_probe " + args + " < '" + folder.file("in.bgra") +
-                              "' > '" + folder.file("out.txt") + "' 2> '" + folder.file("err.txt") + "'";
+  const std::string command = std::string(TIDEMERE_BIN_DIR) + "/motion_probe " + args + " < '" +
+                              folder.file("in.bgra") + "' > '" + folder.file("out.txt") + "' 2> '" +
+                              folder.file("err.txt") + "'";
   const int status = std::system(command.c_str());
   ProbeRun run;
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

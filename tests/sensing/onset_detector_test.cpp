@@ -18,7 +18,8 @@ constexpr int rate = 16000;
 
 std::vector<int16_t> quantise(const std::vector<float>& s) {
   std::vector<int16_t> out(s.size());
-  for (size_t i = 0; i < s.size(); ++i) out[i] = static_cast<int16_t>(std::lround(std::fmax(-1.0, std::fmin(1.0, s[i])) * 32767));
+  for (size_t i = 0; i < s.size(); ++i)
+    out[i] = static_cast<int16_t>(std::lround(std::fmax(-1.0, std::fmin(1.0, s[i])) * 32767));
   return out;
 }
 
@@ -90,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         SoundCase{"Clap", with({{1.0, clap(rate)}}), {onset_clap}},
         SoundCase{"Knock", with({{1.0, knock(rate)}}), {onset_knock}},
         SoundCase{"QuietClapInQuietRoom", with({{1.0, clap(rate, 3, 0.05f)}}), {onset_clap}},
-        SoundCase{"ClapThenKnockASecondApart", with({{0.8, clap(rate)}, {1.8, knock(rate)}}), {onset_clap, onset_knock}},
+        SoundCase{
+            "ClapThenKnockASecondApart", with({{0.8, clap(rate)}, {1.8, knock(rate)}}), {onset_clap, onset_knock}},
         // The second clap lands within 180 ms of the first one's report.
         SoundCase{"SecondClapInsideTheRefractoryTime", with({{1.0, clap(rate)}, {1.12, clap(rate, 11)}}), {onset_clap}},
         SoundCase{"SecondClapJustAfterIt", with({{1.0, clap(rate)}, {1.32, clap(rate, 11)}}), {onset_clap, onset_clap}},
@@ -102,8 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         // One sample: too little energy for its peak ...
         SoundCase{"LoneClick", with({{1.0, spike(0.3f)}}), {}},
         // ... unless it is very loud.
-        SoundCase{"LoudClick", with({{1.0, spike(0.6f)}}), {onset_clap}},
-        SoundCase{"Music", music(rate, 6.0), {}}),
+        SoundCase{"LoudClick", with({{1.0, spike(0.6f)}}), {onset_clap}}, SoundCase{"Music", music(rate, 6.0), {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OnsetDetector, ReportsSoonAfterTheSoundAndPostsTheBlockPeak) {

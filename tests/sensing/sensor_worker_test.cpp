@@ -89,8 +89,8 @@ TEST_F(Worker, PostAndReadKeepTheLatestValue) {
   int32_t generation = 0;
   script = [&](SensorWorker& w, int32_t g, const std::string&) {
     const double now = steady_seconds();
-    w.post(g, event_of(4, now), 0.3f, 1, 0);   // a clap waits to be read ...
-    w.post(g, event_of(0, 0), 0.1f, 0, 2);     // ... through frames without events
+    w.post(g, event_of(4, now), 0.3f, 1, 0);  // a clap waits to be read ...
+    w.post(g, event_of(0, 0), 0.1f, 0, 2);    // ... through frames without events
     {
       std::lock_guard lock(m);
       posted = true;
@@ -112,7 +112,7 @@ TEST_F(Worker, PostAndReadKeepTheLatestValue) {
   EXPECT_FLOAT_EQ(s.level, 0.3f);  // the largest since the last read
   EXPECT_EQ(s.flag, 0);            // flag and presence of the last post
   EXPECT_EQ(s.presence, 2);
-  s = w.read();                    // read clears event and level only
+  s = w.read();  // read clears event and level only
   EXPECT_EQ(s.event.kind, 0);
   EXPECT_EQ(s.level, 0.0f);
   EXPECT_EQ(s.count, 2);

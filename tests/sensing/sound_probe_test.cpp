@@ -76,7 +76,8 @@ TEST_P(SoundProbeLayout, ReportsEachClapAndKnockOnceNearItsTime) {
   write_wav(wav, spread(track, c.channels, c.loud_channel, c.rate), c.rate, c.channels, c.format, c.extensible);
   const ProbeResult result = run_probe(wav, folder.file("err.txt"));
   ASSERT_EQ(result.exit_code, 0) << read_text(folder.file("err.txt"));
-  const std::vector<std::pair<double, std::string>> expected = {{1.0, "clap"}, {2.2, "knock"}, {3.5, "clap"}, {4.7, "knock"}};
+  const std::vector<std::pair<double, std::string>> expected = {
+      {1.0, "clap"}, {2.2, "knock"}, {3.5, "clap"}, {4.7, "knock"}};
   ASSERT_EQ(result.events.size(), expected.size()) << result.out;
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(result.events[i].second, expected[i].second) << result.out;
@@ -86,16 +87,16 @@ TEST_P(SoundProbeLayout, ReportsEachClapAndKnockOnceNearItsTime) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SoundProbeLayout,
-    ::testing::Values(LayoutCase{"Mono16k", 16000, 1, 0, WavFormat::pcm16, false},
-                      LayoutCase{"Stereo48kFloatRight", 48000, 2, 1, WavFormat::float32, false},
-                      LayoutCase{"Stereo44k24Bit", 44100, 2, 0, WavFormat::pcm24, false},
-                      LayoutCase{"Surround48kExtensible", 48000, 6, 4, WavFormat::pcm32, true},
-                      LayoutCase{"Mono22k8Bit", 22050, 1, 0, WavFormat::pcm8, false},
-                      LayoutCase{"Mono96kDouble", 96000, 1, 0, WavFormat::float64, false},
-                      LayoutCase{"Mono8kBelowTheDetectorRate", 8000, 1, 0, WavFormat::pcm16, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, SoundProbeLayout,
+                         ::testing::Values(LayoutCase{"Mono16k", 16000, 1, 0, WavFormat::pcm16, false},
+                                           LayoutCase{"Stereo48kFloatRight", 48000, 2, 1, WavFormat::float32, false},
+                                           LayoutCase{"Stereo44k24Bit", 44100, 2, 0, WavFormat::pcm24, false},
+                                           LayoutCase{"Surround48kExtensible", 48000, 6, 4, WavFormat::pcm32, true},
+                                           LayoutCase{"Mono22k8Bit", 22050, 1, 0, WavFormat::pcm8, false},
+                                           LayoutCase{"Mono96kDouble", 96000, 1, 0, WavFormat::float64, false},
+                                           LayoutCase{"Mono8kBelowTheDetectorRate", 8000, 1, 0, WavFormat::pcm16,
+                                                      false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Sustained sounds never pass for taps.
 TEST(SoundProbe, SpeechMusicAndHissReportNothing) {
@@ -110,9 +111,10 @@ TEST(SoundProbe, SpeechMusicAndHissReportNothing) {
   EXPECT_TRUE(result.events.empty()) << result.out;
 
   const std::string speech = folder.file("speech.wav");
-  const std::string command = "espeak-ng -w '" + speech +
-                              "' 'The quick brown fox jumps over the lazy dog. Pack my box with five dozen liquor jugs. "
-                              "Tick tock, the clock struck ten, and the cat sat on the mat.'";
+  const std::string command =
+      "espeak-ng -w '" + speech +
+      "' 'The quick brown fox jumps over the lazy dog. Pack my box with five dozen liquor jugs. "
+      "Tick tock, the clock struck ten, and the cat sat on the mat.'";
   ASSERT_EQ(std::system(command.c_str()), 0) << "espeak-ng is installed by scripts/setup.sh";
   result = run_probe(speech, folder.file("err.txt"));
   EXPECT_EQ(result.exit_code, 0);
@@ -152,11 +154,12 @@ std::string header_only(uint16_t tag, uint16_t bits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SoundProbeBadFile,
-    ::testing::Values(BadFileCase{"Missing", ""}, BadFileCase{"NotRiff", "hello, this is not a sound"},
-                      BadFileCase{"FormatOnly", header_only(1, 16)},
-                      BadFileCase{"CompressedFormat", header_only(2, 4) + std::string("data\x04\x00\x00\x00\x00\x00\x00\x00", 12)},
-                      BadFileCase{"TwelveBitPcm", header_only(1, 12) + std::string("data\x00\x00\x00\x00", 8)},
-                      BadFileCase{"DataLongerThanFile", header_only(1, 16) + std::string("data\x00\x10\x00\x00\x01\x02", 10)}),
+    ::testing::Values(
+        BadFileCase{"Missing", ""}, BadFileCase{"NotRiff", "hello, this is not a sound"},
+        BadFileCase{"FormatOnly", header_only(1, 16)},
+        BadFileCase{"CompressedFormat", header_only(2, 4) + std::string("data\x04\x00\x00\x00\x00\x00\x00\x00", 12)},
+        BadFileCase{"TwelveBitPcm", header_only(1, 12) + std::string("data\x00\x00\x00\x00", 8)},
+        BadFileCase{"DataLongerThanFile", header_only(1, 16) + std::string("data\x00\x10\x00\x00\x01\x02", 10)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -130,8 +130,11 @@ enum class WavFormat { pcm8, pcm16, pcm24, pcm32, float32, float64 };
 inline void write_wav(const std::string& path, const std::vector<float>& interleaved, int rate, int channels,
                       WavFormat format, bool extensible = false) {
   const bool is_float = format == WavFormat::float32 || format == WavFormat::float64;
-  const int bits = format == WavFormat::pcm8 ? 8 : format == WavFormat::pcm16 ? 16 : format == WavFormat::pcm24 ? 24
-                 : format == WavFormat::float64 ? 64 : 32;
+  const int bits = format == WavFormat::pcm8      ? 8
+                   : format == WavFormat::pcm16   ? 16
+                   : format == WavFormat::pcm24   ? 24
+                   : format == WavFormat::float64 ? 64
+                                                  : 32;
   std::string data;
   for (float v : interleaved) {
     const double c = std::fmax(-1.0, std::fmin(1.0, v));
@@ -151,8 +154,14 @@ inline void write_wav(const std::string& path, const std::vector<float>& interle
       for (int b = 0; b < bits / 8; ++b) data.push_back(static_cast<char>((q >> (8 * b)) & 0xff));
     }
   }
-  const auto u16 = [](std::string& o, uint32_t v) { o.push_back(char(v & 0xff)); o.push_back(char(v >> 8 & 0xff)); };
-  const auto u32 = [&](std::string& o, uint32_t v) { u16(o, v & 0xffff); u16(o, v >> 16); };
+  const auto u16 = [](std::string& o, uint32_t v) {
+    o.push_back(char(v & 0xff));
+    o.push_back(char(v >> 8 & 0xff));
+  };
+  const auto u32 = [&](std::string& o, uint32_t v) {
+    u16(o, v & 0xffff);
+    u16(o, v >> 16);
+  };
   std::string fmt;
   const uint32_t align = static_cast<uint32_t>(channels * bits / 8);
   u16(fmt, extensible ? 0xfffe : (is_float ? 3 : 1));

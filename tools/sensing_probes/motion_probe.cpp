@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     const size_t got = std::fread(frame.data(), 1, frame_bytes, stdin);
     if (got == 0 && std::feof(stdin)) return 0;
     if (got != frame_bytes) {
-      std::fprintf(stderr, "motion_probe: %s after frame %ld\n", std::ferror(stdin) ? "read error" : "incomplete frame", index);
+      std::fprintf(stderr, "motion_probe: %s after frame %ld\n", std::ferror(stdin) ? "read error" : "incomplete frame",
+                   index);
       return 1;
     }
     const double t = static_cast<double>(index) / fps;

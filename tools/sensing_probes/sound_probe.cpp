@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
       for (; pending.size() - used >= 160; used += 160) {
         const int kind = detect(detector, pending.data() + used, 160);
         detected += 160;
-        if (kind != 0) std::printf("%.3f %s\n", static_cast<double>(detected) / audio_rate, kind == onset_clap ? "clap" : "knock");
+        if (kind != 0)
+          std::printf("%.3f %s\n", static_cast<double>(detected) / audio_rate, kind == onset_clap ? "clap" : "knock");
       }
       pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used));
     }

@@ -27,7 +27,11 @@ float sample_at(const uint8_t* p, bool is_float, int bits) {
   switch (bits) {
     case 8: return (p[0] - 128) / 128.0f;
     case 16: return static_cast<int16_t>(u16(p)) / 32768.0f;
-    case 24: return static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 24)) / 2147483648.0f;
+    case 24:
+      return static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 |
+                                                     static_cast<uint32_t>(p[1]) << 16 |
+                                                     static_cast<uint32_t>(p[2]) << 24)) /
+             2147483648.0f;
     default: return static_cast<float>(static_cast<int32_t>(u32(p))) / 2147483648.0f;
   }
 }
@@ -61,7 +65,8 @@ WavSound read_wav(const std::string& path) {
       }
       if (tag != 1 && tag != 3) fail("unsupported WAV sample format");
       is_float = tag == 3;
-      const bool bits_ok = is_float ? (bits == 32 || bits == 64) : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+      const bool bits_ok =
+          is_float ? (bits == 32 || bits == 64) : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
       if (!bits_ok || channels < 1 || channels > 32 || rate < 1000 || rate > 768000 || align != channels * bits / 8) {
         fail("unsupported WAV sample format");
       }
