@@ -1,7 +1,12 @@
-// The Linux microphone: a PulseAudio record stream on the default source
-// (the server converts to 16 kHz mono), driven by our own main loop so every
-// wait is bounded; ALSA's "default" PCM where no PulseAudio server answers.
+// The Linux microphone: a PulseAudio record stream on the default source in
+// that source's own rate and channels, reduced here the way every capture
+// path reduces sound (the loudest channel of each 10 ms packet, averaged
+// down to 16 kHz), driven by our own main loop so every wait is bounded;
+// ALSA's "default" PCM, converted by ALSA, where no PulseAudio server answers.
 #include "platform/audio_capture.h"
+
+#include <pulse/introspect.h>
+#include <pulse/operation.h>
 
 #include <alsa/asoundlib.h>
 #include <errno.h>
@@ -11,7 +16,10 @@
 #include <pulse/stream.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstring>
+
+#include "platform/audio_convert.h"
 
 namespace tidemere {
 namespace {
@@ -27,6 +35,25 @@ double monotonic_ms() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+// What the default source delivers.
+struct SourceFormat {
+  bool done = false;
+  bool found = false;
+  pa_sample_spec spec{};
+  pa_channel_map map{};
+};
+
+void on_source_info(pa_context*, const pa_source_info* info, int end, void* user) {
+  auto* format = static_cast<SourceFormat*>(user);
+  if (end != 0) {
+    format->done = true;
+  } else if (info) {
+    format->spec = info->sample_spec;
+    format->map = info->channel_map;
+    format->found = true;
+  }
 }
 
 class PulseInput final : public AudioInput {
@@ -59,12 +86,29 @@ class PulseInput final : public AudioInput {
         return false;
       }
     }
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, audio_rate, 1};
-    stream_ = pa_stream_new(context_, "Microphone", &spec, nullptr);
+    SourceFormat source;
+    if (pa_operation* query = pa_context_get_source_info_by_name(context_, "@DEFAULT_SOURCE@", on_source_info, &source)) {
+      while (!source.done && monotonic_ms() <= deadline && keep_going() && iterate(50)) {
+      }
+      pa_operation_unref(query);
+    }
+    if (!source.done) return false;
+    // The source's own channels at its own rate (at least 16 kHz), as floats.
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, audio_rate, 1};
+    const pa_channel_map* map = nullptr;
+    if (source.found && source.spec.channels >= 1 && source.spec.channels <= 32) {
+      spec.channels = source.spec.channels;
+      spec.rate = std::max<uint32_t>(source.spec.rate, audio_rate);
+      if (source.map.channels == source.spec.channels) map = &source.map;
+    }
+    channels_ = spec.channels;
+    packet_frames_ = std::max<size_t>(1, spec.rate / 100);
+    reduction_ = make_audio_reduction(spec.rate);
+    stream_ = pa_stream_new(context_, "Microphone", &spec, map);
     if (!stream_) return false;
     pa_buffer_attr attributes;
-    std::memset(&attributes, 0xff, sizeof attributes);  // server defaults ...
-    attributes.fragsize = 160 * sizeof(int16_t);        // ... but 10 ms fragments
+    std::memset(&attributes, 0xff, sizeof attributes);                       // server defaults ...
+    attributes.fragsize = static_cast<uint32_t>(packet_frames_ * channels_ * sizeof(float));  // ... but 10 ms fragments
     if (pa_stream_connect_record(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) < 0) return false;
     while (pa_stream_get_state(stream_) != PA_STREAM_READY) {
       if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)) || monotonic_ms() > deadline || !keep_going() ||
@@ -96,25 +140,39 @@ class PulseInput final : public AudioInput {
     return pa_context_get_state(context_) == PA_CONTEXT_READY && pa_stream_get_state(stream_) == PA_STREAM_READY;
   }
 
+  // Takes what the stream holds and reduces every whole 10 ms packet.
   bool drain(std::vector<int16_t>& out) {
     for (;;) {
       const void* data = nullptr;
       size_t bytes = 0;
       if (pa_stream_peek(stream_, &data, &bytes) < 0) return false;
-      if (bytes == 0) return true;
+      if (bytes == 0) break;
+      const size_t count = bytes / sizeof(float);
       if (data) {
-        const size_t count = bytes / sizeof(int16_t);
-        const size_t at = out.size();
-        out.resize(at + count);
-        std::memcpy(out.data() + at, data, count * sizeof(int16_t));
+        const float* samples = static_cast<const float*>(data);
+        pending_.insert(pending_.end(), samples, samples + count);
+      } else {
+        pending_.insert(pending_.end(), count, 0.0f);  // a hole in the stream is silence
       }
-      pa_stream_drop(stream_);  // a hole (no data) is dropped as well
+      pa_stream_drop(stream_);
     }
+    const size_t packet = packet_frames_ * channels_;
+    size_t at = 0;
+    for (; pending_.size() - at >= packet; at += packet) {
+      reduce_packet(reduction_, pending_.data() + at, static_cast<int>(packet_frames_), static_cast<int>(channels_), false,
+                    out);
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
+    return true;
   }
 
   pa_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
+  size_t channels_ = 1;
+  size_t packet_frames_ = 160;
+  AudioReduction reduction_;
+  std::vector<float> pending_;  // interleaved frames not yet a whole packet
 };
 
 class AlsaInput final : public AudioInput {

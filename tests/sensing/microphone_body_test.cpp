@@ -117,6 +117,34 @@ TEST_F(Microphone, HearsClapsAndKnocksThroughTheSoundServer) {
   w.shutdown();
 }
 
+// A stereo float source is analysed on its louder channel, never on a mix:
+// here the left channel carries the clap in opposite phase, so a mix of the
+// two would be silent.
+TEST_F(Microphone, AnalysesTheLouderChannelOfAStereoSource) {
+  PulseServer server(folder.path() / "pulse");
+  ASSERT_TRUE(server.ready()) << server.log();
+  ScopedEnv alsa("ALSA_CONFIG_PATH", no_alsa_device(folder));
+  const int rate = 48000;
+  std::vector<float> right = hiss(rate, 1.5, 0.002f);
+  place(right, clap(rate), rate, 0.5);
+  std::vector<float> stereo(right.size() * 2);
+  for (size_t i = 0; i < right.size(); ++i) {
+    stereo[2 * i] = -right[i];
+    stereo[2 * i + 1] = right[i];
+  }
+  const std::string wav = folder.file("opposite.wav");
+  write_wav(wav, stereo, rate, 2, WavFormat::float32);
+  SensorWorker w;
+  w.configure(true, microphone_body, "");
+  ASSERT_EQ(listen(w, 10, [](const Heard& h) { return h.status == sensor_status::running; }).status,
+            sensor_status::running);
+  const pid_t player = server.start_playing(wav);
+  const Heard heard = listen(w, 4, [](const Heard& h) { return !h.kinds.empty(); });
+  EXPECT_TRUE(PulseServer::finish_playing(player));
+  EXPECT_EQ(heard.kinds, (std::vector<int>{4}));
+  w.shutdown();
+}
+
 TEST_F(Microphone, FallsBackToAlsaWhereNoServerAnswers) {
   PulseServer server(folder.path() / "pulse");
   ASSERT_TRUE(server.ready()) << server.log();
