@@ -15,6 +15,8 @@
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/message_pump.h"
+#include "sensing/camera_body.h"
+#include "sensing/microphone_body.h"
 
 namespace tidemere {
 namespace {
@@ -53,6 +55,36 @@ void render_aquarium(TankApp& app, const gpu::Swapchain& targets) {
                                 current_display_language(app)};
   prepare_interface(app);
   render_scene_frame(app.renderer, app.aquarium, targets, app.presentation.graded_colour);
+}
+
+// Every pass: the workers run exactly when this pass allows them, the
+// camera with the body of the chosen mode.
+void configure_workers(TankApp& app) {
+  const SensorBody camera_body = app.aquarium.director.gesture_mode ? gesture_body : motion_follow_body;
+  app.workers.camera->configure(app.sensing.camera, camera_body, app.pose_model_path.string());
+  app.workers.microphone->configure(app.sensing.microphone, microphone_body, std::string());
+}
+
+// Counted in benchmark runs: sweeps from the camera, claps and knocks from
+// the microphone.
+void count_benchmark_events(BenchmarkCounters& c, const SensorSnapshot& camera, const SensorSnapshot& microphone) {
+  if (camera.event.kind == static_cast<int>(InteractionKind::left)) ++c.left_sweeps;
+  if (camera.event.kind == static_cast<int>(InteractionKind::right)) ++c.right_sweeps;
+  if (microphone.event.kind == static_cast<int>(InteractionKind::clap)) ++c.claps;
+  if (microphone.event.kind == static_cast<int>(InteractionKind::knock)) ++c.knocks;
+}
+
+// The latest snapshots of both workers, once per produced frame.
+void read_workers(TankApp& app) {
+  const bool wanted = app.aquarium.director.camera || app.aquarium.director.microphone || panel_open(app);
+  if (!app.sensing.allowed || !wanted) return;
+  const SensorSnapshot camera = app.workers.camera->read();
+  const SensorSnapshot microphone = app.workers.microphone->read();
+  if (app.options.benchmark_seconds != 0) count_benchmark_events(app.benchmark_counters, camera, microphone);
+  app.benchmark_counters.camera_frames = static_cast<uint32_t>(camera.count);
+  app.benchmark_counters.audio_blocks = static_cast<uint32_t>(microphone.count);
+  update_device_readout(app.devices, camera, microphone, steady_seconds());
+  react(app.aquarium, camera, microphone, app.width, app.height, steady_seconds());
 }
 
 BenchmarkContext benchmark_context(const TankApp& app) {
@@ -170,8 +202,8 @@ void run_frame_loop(TankApp& app) {
   while (app.running) {
     pump(app);
     if (!app.running) break;
-    // The sensor workers are configured from this on every pass.
     app.sensing = sensing_permission(app);
+    configure_workers(app);
 
     double now = monotonic_seconds();
     if (app.clock_reset) {
@@ -199,6 +231,7 @@ void run_frame_loop(TankApp& app) {
       app.targets_stale = false;
     }
 
+    read_workers(app);
     if (record_run(app)) {
       const int count = ticks_per_recorded_frame(app.fps_limit, frames_presented);
       for (int i = 0; i < count; ++i) scripted_tick(app, ticks);

@@ -5,6 +5,7 @@
 #include "habitat/habitat_draw.h"
 #include "life/clock_placement.h"
 #include "overlay/overlay_frame.h"
+#include "overlay/status_line.h"
 #include "life/habitat_placement.h"
 #include "platform/clock.h"
 #include "render/gpu_scene.h"
@@ -34,6 +35,13 @@ void connect_life(SceneRenderer& renderer, Aquarium& aquarium) {
   host.load_habitat = [&renderer](int index) { return load_habitat(renderer.habitat, index); };
   host.clock_rect = [&renderer](int scene, float aspect) { return clock_rect_of(renderer.clocks, scene, aspect); };
   host.local_hour = local_hour_now;
+  // Every answered event goes to the status line, which shows it when
+  // recognition messages are on.
+  host.record_event = [&renderer, &aquarium](const InteractionEvent& e) {
+    if (renderer.interface)
+      record_status_event(renderer.interface->status, aquarium.director.debug_input, e.kind, e.time, e.confidence,
+                          e.vx, e.vy);
+  };
 }
 
 void draw_clock_of(SceneRenderer& renderer, int scene, float night, float clock) {

@@ -210,6 +210,8 @@ bool start_up(TankApp& app, const std::vector<std::string>& args) {
 }
 
 void shut_down(TankApp& app) {
+  app.workers.camera->shutdown();
+  app.workers.microphone->shutdown();
   release_display_and_scene(app);
   destroy_monitor_covers(app.covers);
   if (app.window_created) destroy_window(app.window);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "platform/window.h"
 #include "platform/window_event.h"
 #include "platform/work_area.h"
+#include "sensing/device_readout.h"
+#include "sensing/sensor_worker.h"
 
 namespace tidemere {
 
@@ -29,6 +32,13 @@ struct PresentationState {
   bool hide_interaction_guide = false;
   bool exit_button_shown = false;
   double scripted_clock = -1;     // seconds of the scripted run; -1 = none
+};
+
+// The camera and microphone workers. Each worker stays where it was made
+// (its thread refers to it), so TankApp holds them by pointer.
+struct SensorWorkers {
+  std::unique_ptr<SensorWorker> camera = std::make_unique<SensorWorker>();
+  std::unique_ptr<SensorWorker> microphone = std::make_unique<SensorWorker>();
 };
 
 struct TankApp {
@@ -49,6 +59,8 @@ struct TankApp {
   bool initial_microphone = false;
   int fps_limit = 30;
   SensingPermission sensing;  // what the sensor workers may do this pass
+  SensorWorkers workers;
+  DeviceReadout devices;      // device statuses, presence and meter for the panel
 
   // Settings store.
   bool random_habitat = false;

@@ -19,7 +19,7 @@ float meter_of_level(float level) {
 
 void update_meter(Aquarium& aq, const SensorSnapshot& microphone, double now) {
   SensingState& s = aq.sensing;
-  if (microphone.status == static_cast<int32_t>(SensorStatus::running)) {
+  if (microphone.status == sensor_status::running) {
     if (microphone.level > 0.0005f) s.last_loud_time = now;
     s.meter = std::max(meter_of_level(microphone.level), 0.86f * s.meter);
   } else {

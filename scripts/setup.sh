@@ -19,9 +19,11 @@ packages=(
   libfreetype-dev libharfbuzz-dev fonts-noto-cjk fonts-noto-core fonts-dejavu-core
   # sensing
   libpulse-dev libasound2-dev libv4l-dev
+  # sound in the sensing tests: a private sound server, speech, WAV tools
+  pulseaudio pulseaudio-utils espeak-ng sox xdotool
   nlohmann-json3-dev libonnx-dev libprotobuf-dev libpng-dev libjpeg-dev
   # real windows in tests, and looking at captures
-  xvfb xauth x11-utils imagemagick xdotool
+  xvfb xauth x11-utils imagemagick
   # the screen saver the desktop program installs itself into, a window
   # manager for the window-placement tests, and the Debian package tools
   xscreensaver openbox dpkg-dev debootstrap

@@ -38,24 +38,27 @@ struct InteractionEvent {
   float vx = 0, vy = 0;     // motion target velocity, image fractions per second
 };
 
+// kind 0 at the centre, no time, no confidence, no velocity.
+inline constexpr InteractionEvent neutral_event{};
+
 // Worker states as the panel shows them.
-enum class SensorStatus : int32_t {
-  off = 0,
-  connecting = 1,
-  running = 2,
-  access_denied = 3,
-  unavailable = 4,
-  pose_unavailable = 5,
-};
+namespace sensor_status {
+inline constexpr int32_t off = 0;
+inline constexpr int32_t connecting = 1;  // switched on, nothing posted yet
+inline constexpr int32_t running = 2;     // set by every posted frame or block
+inline constexpr int32_t access_denied = 3;
+inline constexpr int32_t unavailable = 4;  // missing, busy, unplugged, failed
+inline constexpr int32_t pose_unavailable = 5;
+}  // namespace sensor_status
 
 // What one sensor worker reports to the main thread in a frame.
 struct SensorSnapshot {
-  int32_t status = 0;        // SensorStatus
-  InteractionEvent event{};
-  int32_t event_count = 0;   // events posted since the worker was configured
-  float level = 0;           // microphone: loudest level since the last read
-  uint8_t flag = 0;          // posted with the last frame or block
-  int32_t presence = 0;      // camera: 0 nobody, 1 person, 2 hand
+  int32_t status = sensor_status::off;
+  InteractionEvent event;
+  int32_t count = 0;     // frames or blocks posted since the worker was last configured
+  float level = 0;       // largest level posted since the last read (microphone)
+  uint8_t flag = 0;      // posted with the last frame or block
+  int32_t presence = 0;  // camera: 0 nobody, 1 person, 2 hand
 };
 
 }  // namespace tidemere

@@ -245,7 +245,7 @@ TEST(Reactions, TwoEventsOfOneFrameAnsweredCameraFirst) {
   both.replay({}, 60);
   SensorSnapshot cam, mic;
   cam.event = event_of(InteractionKind::hand, 0.5f, 0.5f);
-  mic.status = static_cast<int32_t>(SensorStatus::running);
+  mic.status = sensor_status::running;
   mic.event = event_of(InteractionKind::clap, 0.5f, 0.5f);
   react(both.aq, cam, mic, width, height, 5.0);
   EXPECT_EQ(both.recorded.size(), 2u);
