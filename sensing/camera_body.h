@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -29,10 +30,17 @@ double motion_follow_interval(const MotionTracker& tracker, double now);
 // silent for 5 s).
 void run_motion_camera(SensorWorker& worker, int32_t generation, CameraOpener open);
 
+// One camera run in gesture mode: the pose and gesture networks (the pose
+// model at `pose_model`, the gesture model beside it, the runtime library
+// from the program's folder unless given) on the frames of the source
+// `open` gives. Networks that do not load set status 5; a failure of a run
+// sets status 4.
+void run_gesture_camera(SensorWorker& worker, int32_t generation, CameraOpener open,
+                        const std::filesystem::path& pose_model, const std::filesystem::path& runtime_library);
+
 // The bodies the frame loop configures the camera worker with.
 void motion_follow_body(SensorWorker& worker, int32_t generation, const std::string& parameter);
-// Gesture mode needs the inference runtime and the pose and gesture models;
-// until they can be loaded the run reports status 5.
+// Gesture mode's parameter is the pose model's path.
 void gesture_body(SensorWorker& worker, int32_t generation, const std::string& pose_model_path);
 
 }  // namespace tidemere
