@@ -12,6 +12,7 @@
 #include "app/window.h"
 #include "life/interaction.h"
 #include "platform/clock.h"
+#include "platform/close_signals.h"
 #include "platform/error.h"
 #include "platform/message_pump.h"
 
@@ -162,6 +163,11 @@ void run_frame_loop(TankApp& app) {
 
   while (app.running) {
     pump(app);
+    if (close_signal_received()) {
+      // A capture, record or benchmark cut short has no complete output.
+      if (is_scripted_output(app.options)) fail("Interrupted");
+      app.running = false;
+    }
     if (!app.running) break;
     // The sensor workers are configured from this on every pass.
     app.sensing = sensing_permission(app);

@@ -13,6 +13,7 @@
 #include "app/ui_strings.h"
 #include "app/window.h"
 #include "platform/clock.h"
+#include "platform/close_signals.h"
 #include "platform/debug_output.h"
 #include "platform/error.h"
 #include "platform/executable_path.h"
@@ -145,6 +146,12 @@ void open_main_window(TankApp& app) {
   app.height = request.height;
 }
 
+// SIGTERM and SIGINT reach the loop as the window's close request.
+void open_main_window_for_signals(TankApp& app) {
+  open_main_window(app);
+  if (app.window_created) set_close_signal_window(app.window);
+}
+
 void start_up(TankApp& app, const std::vector<std::string>& args) {
   // Held until the main window's own connection exists.
   struct Hold {
@@ -171,7 +178,7 @@ void start_up(TankApp& app, const std::vector<std::string>& args) {
   finish_options(app.options);
   if (app.options.effects.clock_minute) app.presentation.clock_minute = *app.options.effects.clock_minute;
 
-  open_main_window(app);
+  open_main_window_for_signals(app);
   const std::filesystem::path folder = executable_folder();
   app.screen_saver_path = executable_path();
   app.pose_model_path = folder / "assets" / "sensing" / "movenet-lightning.onnx";
@@ -206,6 +213,7 @@ void start_up(TankApp& app, const std::vector<std::string>& args) {
 void shut_down(TankApp& app) {
   release_display_and_scene(app);
   destroy_monitor_covers(app.covers);
+  clear_close_signal_window();
   if (app.window_created) destroy_window(app.window);
   app.window_created = false;
 }

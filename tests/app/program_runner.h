@@ -24,8 +24,8 @@ struct ProgramResult {
 
 inline std::filesystem::path program_path() { return std::filesystem::path(TIDEMERE_BIN_DIR) / "tidemere"; }
 
-inline ProgramResult run_program(const TestFolder& folder, const std::vector<std::string>& args,
-                                 bool keep_display = false) {
+// Starts the program and returns its process id (see run_program).
+inline pid_t start_program(const TestFolder& folder, const std::vector<std::string>& args, bool keep_display = false) {
   const std::string out_path = folder.file("stdout.bin");
   const std::string err_path = folder.file("stderr.txt");
   const std::string program = program_path().string();
@@ -54,12 +54,23 @@ inline ProgramResult run_program(const TestFolder& folder, const std::vector<std
     execv(program.c_str(), argv.data());
     _exit(127);
   }
+  return child;
+}
+
+// Waits for a program start_program started. exit_code stays -1 when it was
+// ended by a signal.
+inline ProgramResult finish_program(const TestFolder& folder, pid_t child) {
   ProgramResult result;
   int status = 0;
   if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  result.out = read_text(out_path);
-  result.err = read_text(err_path);
+  result.out = read_text(folder.file("stdout.bin"));
+  result.err = read_text(folder.file("stderr.txt"));
   return result;
+}
+
+inline ProgramResult run_program(const TestFolder& folder, const std::vector<std::string>& args,
+                                 bool keep_display = false) {
+  return finish_program(folder, start_program(folder, args, keep_display));
 }
 
 }  // namespace tidemere::testing_support

@@ -1,5 +1,7 @@
 // The real executable, run headless the way scripts run it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <time.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -12,10 +14,15 @@
 #include "tests/app/test_folder.h"
 #include "tests/platform/xvfb_server.h"
 
+// Last: Xlib's macros (None, Status, ...) would clash with the headers above.
+#include <X11/Xlib.h>
+
 namespace tidemere {
 namespace {
 
+using testing_support::finish_program;
 using testing_support::ProgramResult;
+using testing_support::start_program;
 using testing_support::read_text;
 using testing_support::run_program;
 using testing_support::TestFolder;
@@ -217,6 +224,87 @@ TEST_F(Program, WindowOpensOnAServerThatResets) {
     ASSERT_EQ(result.exit_code, 0) << "run " << run << ": " << result.err;
   }
 }
+
+void pause_briefly(long ms) {
+  const timespec span{ms / 1000, (ms % 1000) * 1000000};
+  nanosleep(&span, nullptr);
+}
+
+// The first viewable top-level window of the server, polled for until the
+// program has opened it (0 when it never does).
+Window wait_for_window(Display* display) {
+  for (int attempt = 0; attempt < 600; ++attempt) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+      for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
+          found = children[i];
+        }
+      }
+      if (children) XFree(children);
+    }
+    if (found) return found;
+    pause_briefly(50);
+  }
+  return 0;
+}
+
+// Whether the process has ended, polled for a bounded while so a program
+// that never reacts fails the test instead of hanging it.
+bool exits_soon(pid_t pid) {
+  for (int attempt = 0; attempt < 600; ++attempt) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) return true;
+    pause_briefly(50);
+  }
+  return false;
+}
+
+struct CloseSignalCase {
+  const char* name;
+  int signal;
+  bool minimized;  // the loop then sleeps until input arrives
+};
+
+class CloseSignal : public Program, public ::testing::WithParamInterface<CloseSignalCase> {};
+
+// A logout's SIGTERM and a terminal's Ctrl+C close the desktop aquarium the
+// way its window's close button does: shutdown in order, exit code 0, the
+// settings file as a normal exit leaves it.
+TEST_P(CloseSignal, EndsTheDesktopProgramLikeAClose) {
+  tidemere::testing::XvfbServer xvfb("1280x720x24");
+  ASSERT_TRUE(xvfb.running());
+  const std::string settings = folder.file("local/Tidemere/aquarium.ini");
+  std::filesystem::create_directories(folder.file("local/Tidemere"));
+  const std::string stored = "[aquarium]\nhideInteractionGuide=1\ncount=4\n";
+  write_text(settings, stored);
+  Display* display = XOpenDisplay(xvfb.display().c_str());
+  ASSERT_NE(display, nullptr);
+  const pid_t program = start_program(folder, {}, /*keep_display=*/true);
+  const Window window = wait_for_window(display);
+  EXPECT_NE(window, 0u);
+  if (GetParam().minimized && window) {
+    XUnmapWindow(display, window);
+    XSync(display, False);
+    pause_briefly(300);  // lets the program see the unmap and go to sleep
+  }
+  ASSERT_EQ(kill(program, GetParam().signal), 0);
+  const bool ended = exits_soon(program);
+  if (!ended) kill(program, SIGKILL);
+  const ProgramResult result = finish_program(folder, program);
+  XCloseDisplay(display);
+  ASSERT_TRUE(ended) << "still running after the signal";
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(read_text(settings), stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CloseSignal,
+                         ::testing::Values(CloseSignalCase{"Term", SIGTERM, false}, CloseSignalCase{"Interrupt", SIGINT, false},
+                                           CloseSignalCase{"TermWhileMinimized", SIGTERM, true}),
+                         [](const ::testing::TestParamInfo<CloseSignalCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tidemere
