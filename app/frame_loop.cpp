@@ -143,6 +143,15 @@ void warm_up(TankApp& app, ScriptedTicks& state) {
   }
 }
 
+TitleWatch title_watch(const TankApp& app) { return {shown_scene(app.aquarium), app.aquarium.director.night}; }
+
+void refresh_changed_title(TankApp& app, TitleWatch& shown) {
+  const TitleWatch now = title_watch(app);
+  if (now.scene == shown.scene && now.night == shown.night) return;
+  rebuild_interface_texts(app);
+  shown = now;
+}
+
 void run_frame_loop(TankApp& app) {
   const double t0 = monotonic_seconds();
   double last_frame_time = t0;
@@ -156,7 +165,7 @@ void run_frame_loop(TankApp& app) {
   CaptureRequest capture;
   capture.record = record_run(app);
   capture.capture_path = app.options.capture_path;
-  int shown = shown_scene(app.aquarium);
+  TitleWatch shown = title_watch(app);
 
   if (full_size_targets(app)) warm_up(app, ticks);
   if (app.options.inspect_fish) place_specimen(app.renderer.reef, app.aquarium, app.options.inspect_index, app.options.inspect_yaw);
@@ -208,10 +217,7 @@ void run_frame_loop(TankApp& app) {
       }
     }
 
-    if (shown_scene(app.aquarium) != shown) {
-      rebuild_interface_texts(app);
-      shown = shown_scene(app.aquarium);
-    }
+    refresh_changed_title(app, shown);
     last_frame_time = now;
     app.redraw_requested = false;
 

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -29,9 +30,24 @@ uint64_t tick_count_ms() {
   return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
 }
 
-// Reads the settings file and hands its values to the aquarium, the scene
-// director and the application.
+int local_hour_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_hour;
+}
+
+// What a stored setting has to be judged by, known before it is applied:
+// "Auto" lighting picks day or night from the local hour at once, so a
+// night launch does not start in daylight and fade.
+void connect_settings_host(TankApp& app) {
+  if (!app.aquarium.host.local_hour) app.aquarium.host.local_hour = local_hour_now;
+}
+
+}  // namespace
+
 void load_settings(TankApp& app) {
+  connect_settings_host(app);
   app.settings_path = settings_path([](const char* name) { return std::getenv(name); });
   if (app.settings_path.empty()) return;
   const LoadedSettings loaded = read_settings(app.settings_path, tick_count_ms());
@@ -42,6 +58,8 @@ void load_settings(TankApp& app) {
   apply_selection(app.aquarium, loaded.selection);
   app.fps_limit = loaded.fps_limit;
 }
+
+namespace {
 
 // What the options do to the settings values and the aquarium state.
 void apply_option_effects(TankApp& app) {
