@@ -212,6 +212,8 @@ TEST_P(TitleLight, FollowsTheLightingTimers) {
   start_life(app.aquarium);
   select_habitat(app.aquarium, 0);  // the lighting timers run once a scene is chosen
   set_lighting(app.aquarium, GetParam().mode);
+  // The last second of the Random minute, well before the habitat timer.
+  app.aquarium.director.flip_countdown = 1.0;
   ASSERT_FALSE(app.aquarium.director.night);
   WindowRequest request;
   request.width = 320;
@@ -243,7 +245,7 @@ TEST_P(TitleLight, FollowsTheLightingTimers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TitleLight,
-                         ::testing::Values(TitleLightCase{"RandomMinute", 1, 61.0},
+                         ::testing::Values(TitleLightCase{"RandomMinute", 1, 1.5},
                                          TitleLightCase{"AutoRecheckAtNightfall", 0, 15.5, 20}),
                          [](const ::testing::TestParamInfo<TitleLightCase>& info) { return info.param.name; });
 
