@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 
+#include "app/capture.h"
 #include "app/frame_loop.h"
 #include "app/monitor_covers.h"
 #include "app/settings.h"
@@ -194,6 +195,7 @@ void start_up(TankApp& app, const std::vector<std::string>& args) {
   app.initial_camera = app.aquarium.director.camera;
   app.initial_microphone = app.aquarium.director.microphone;
   finish_options(app.options);
+  if (app.options.record_frames != 0) check_record_stream(CaptureRequest{}.stream_fd);
   if (app.options.effects.clock_minute) app.presentation.clock_minute = *app.options.effects.clock_minute;
 
   open_main_window_for_signals(app);

@@ -24,8 +24,10 @@ struct ProgramResult {
 
 inline std::filesystem::path program_path() { return std::filesystem::path(TIDEMERE_BIN_DIR) / "tidemere"; }
 
-// Starts the program and returns its process id (see run_program).
-inline pid_t start_program(const TestFolder& folder, const std::vector<std::string>& args, bool keep_display = false) {
+// Starts the program and returns its process id (see run_program). A
+// stdout_fd of 0 or more becomes its standard output instead of the file.
+inline pid_t start_program(const TestFolder& folder, const std::vector<std::string>& args, bool keep_display = false,
+                           int stdout_fd = -1) {
   const std::string out_path = folder.file("stdout.bin");
   const std::string err_path = folder.file("stderr.txt");
   const std::string program = program_path().string();
@@ -50,7 +52,7 @@ inline pid_t start_program(const TestFolder& folder, const std::vector<std::stri
     setenv("HOME", folder.file("home").c_str(), 1);
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+    if (out < 0 || err < 0 || dup2(stdout_fd >= 0 ? stdout_fd : out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
     execv(program.c_str(), argv.data());
     _exit(127);
   }

@@ -1,6 +1,8 @@
 // The real executable, run headless the way scripts run it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <time.h>
 
 #include <cstdint>
@@ -261,6 +263,37 @@ bool exits_soon(pid_t pid) {
     pause_briefly(50);
   }
   return false;
+}
+
+// Binary frames must not land on a terminal: the run is refused at once,
+// with one line on standard error.
+TEST_F(Program, RecordRefusesATerminalAsItsOutput) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const int screen = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+  ASSERT_GE(screen, 0);
+  const pid_t program = start_program(folder, {"--record", "3", "--width", "320", "--height", "180"}, false, screen);
+  close(screen);
+  // What reaches the terminal is read as it comes, so a program that writes
+  // frames there is not held up by a full terminal.
+  fcntl(terminal, F_SETFL, O_NONBLOCK);
+  size_t shown = 0;
+  bool ended = false;
+  for (int attempt = 0; attempt < 600 && !ended; ++attempt) {
+    char chunk[65536];
+    for (ssize_t got; (got = read(terminal, chunk, sizeof chunk)) > 0;) shown += static_cast<size_t>(got);
+    siginfo_t info{};
+    ended = waitid(P_PID, static_cast<id_t>(program), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == program;
+    if (!ended) pause_briefly(20);
+  }
+  if (!ended) kill(program, SIGKILL);
+  const ProgramResult result = finish_program(folder, program);
+  close(terminal);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, "--record needs standard output redirected to a file or a pipe\n");
+  EXPECT_EQ(shown, 0u);
 }
 
 struct CloseSignalCase {
