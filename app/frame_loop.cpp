@@ -15,6 +15,7 @@
 #include "platform/close_signals.h"
 #include "platform/error.h"
 #include "platform/message_pump.h"
+#include "platform/resident_libraries.h"
 
 namespace tidemere {
 namespace {
@@ -262,6 +263,8 @@ void init_display_and_scene(TankApp& app, const std::filesystem::path& pack_path
   request.warp = app.options.warp;
   app.display = init_display(request);
   app.display_ready = true;
+  // The driver is loaded now; see resident_libraries.h.
+  keep_libraries_resident_for_leak_checks();
   load_scene_renderer(app.renderer, app.aquarium, pack_path, app.display.environment,
                       is_software_path(app.display.render_path));
 }

@@ -39,14 +39,6 @@ inline pid_t start_program(const TestFolder& folder, const std::vector<std::stri
   if (child == 0) {
     if (chdir(folder.path().c_str()) != 0) _exit(126);
     if (!keep_display) unsetenv("DISPLAY");
-    // Mesa unloads its driver when the display is terminated at exit, and
-    // the leak checker of sanitizer builds then reports the driver's static
-    // allocations as leaks of unknown modules. These tests check what the
-    // program does; the leak checks of our own code run in-process in the
-    // unit tests.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string options = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
-    setenv("ASAN_OPTIONS", options.c_str(), 1);
     setenv("LOCALAPPDATA", folder.file("local").c_str(), 1);
     setenv("XDG_DATA_HOME", folder.file("xdg").c_str(), 1);
     setenv("HOME", folder.file("home").c_str(), 1);

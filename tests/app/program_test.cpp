@@ -265,6 +265,15 @@ bool exits_soon(pid_t pid) {
   return false;
 }
 
+// A clean run says nothing on standard error and exits with 0. In the
+// sanitizer build that includes the leak check at exit, across the graphics
+// driver the display loads and unloads.
+TEST_F(Program, ACleanRunEndsWithoutAReport) {
+  const ProgramResult result = run_program(folder, {"--capture", "still.png", "--width", "320", "--height", "180"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "");
+}
+
 // Binary frames must not land on a terminal: the run is refused at once,
 // with one line on standard error.
 TEST_F(Program, RecordRefusesATerminalAsItsOutput) {
