@@ -1,6 +1,5 @@
 #include "app/benchmark.h"
 
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -133,12 +132,9 @@ double process_cpu_seconds() {
 }
 
 int active_processor_count() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    if (count > 0) return count;
-  }
+  // The machine's processors that are on line, whatever this process's
+  // affinity mask (a launcher or a container may narrow that to a few): the
+  // report's processor count describes the machine the run measured.
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<int>(online) : 1;
 }

@@ -70,7 +70,8 @@ double percentile_95(const std::vector<double>& sorted);
 // Kernel plus user time of this process in seconds; "process accounting" on failure.
 double process_cpu_seconds();
 
-// The number of processors this process may run on.
+// The number of the machine's active (on-line) processors, not only those
+// this process may run on.
 int active_processor_count();
 
 // Everything the report says besides the recorder's measurements.

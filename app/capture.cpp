@@ -51,6 +51,10 @@ void release_capture_staging(CaptureStaging& staging) {
   staging.pixels.shrink_to_fit();
 }
 
+void check_record_stream(int fd) {
+  if (::isatty(fd)) fail("--record needs standard output redirected to a file or a pipe");
+}
+
 bool write_all(int fd, const uint8_t* data, size_t size) {
   SigpipeHold hold;
   size_t written = 0;

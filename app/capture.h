@@ -36,6 +36,11 @@ void release_capture_staging(CaptureStaging& staging);
 // be had and "read capture" when the device refuses the read.
 void capture_frame(const DisplayDevice& display, const CaptureRequest& request, CaptureStaging& staging);
 
+// A record run streams binary frames to standard output; a terminal there
+// would only fill with garbage, so the run is refused (Error "--record needs
+// standard output redirected to a file or a pipe") before anything starts.
+void check_record_stream(int fd);
+
 // Writes every byte to the descriptor, continuing after short writes and
 // interrupted calls. A reader that has gone away (a closed pipe) is a failed
 // write, not the end of the process. True when all bytes were written.

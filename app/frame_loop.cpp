@@ -13,10 +13,12 @@
 #include "app/window.h"
 #include "life/interaction.h"
 #include "platform/clock.h"
+#include "platform/close_signals.h"
 #include "platform/error.h"
 #include "platform/message_pump.h"
 #include "sensing/camera_body.h"
 #include "sensing/microphone_body.h"
+#include "platform/resident_libraries.h"
 
 namespace tidemere {
 namespace {
@@ -181,6 +183,15 @@ void warm_up(TankApp& app, ScriptedTicks& state) {
   }
 }
 
+TitleWatch title_watch(const TankApp& app) { return {shown_scene(app.aquarium), app.aquarium.director.night}; }
+
+void refresh_changed_title(TankApp& app, TitleWatch& shown) {
+  const TitleWatch now = title_watch(app);
+  if (now.scene == shown.scene && now.night == shown.night) return;
+  rebuild_interface_texts(app);
+  shown = now;
+}
+
 void run_frame_loop(TankApp& app) {
   const double t0 = monotonic_seconds();
   double last_frame_time = t0;
@@ -194,13 +205,18 @@ void run_frame_loop(TankApp& app) {
   CaptureRequest capture;
   capture.record = record_run(app);
   capture.capture_path = app.options.capture_path;
-  int shown = shown_scene(app.aquarium);
+  TitleWatch shown = title_watch(app);
 
   if (full_size_targets(app)) warm_up(app, ticks);
   if (app.options.inspect_fish) place_specimen(app.renderer.reef, app.aquarium, app.options.inspect_index, app.options.inspect_yaw);
 
   while (app.running) {
     pump(app);
+    if (close_signal_received()) {
+      // A capture, record or benchmark cut short has no complete output.
+      if (is_scripted_output(app.options)) fail("Interrupted");
+      app.running = false;
+    }
     if (!app.running) break;
     app.sensing = sensing_permission(app);
     configure_workers(app);
@@ -244,10 +260,7 @@ void run_frame_loop(TankApp& app) {
       }
     }
 
-    if (shown_scene(app.aquarium) != shown) {
-      rebuild_interface_texts(app);
-      shown = shown_scene(app.aquarium);
-    }
+    refresh_changed_title(app, shown);
     last_frame_time = now;
     app.redraw_requested = false;
 
@@ -292,6 +305,8 @@ void init_display_and_scene(TankApp& app, const std::filesystem::path& pack_path
   request.warp = app.options.warp;
   app.display = init_display(request);
   app.display_ready = true;
+  // The driver is loaded now; see resident_libraries.h.
+  keep_libraries_resident_for_leak_checks();
   load_scene_renderer(app.renderer, app.aquarium, pack_path, app.display.environment,
                       is_software_path(app.display.render_path));
 }

@@ -59,6 +59,19 @@ void scripted_tick(TankApp& app, ScriptedTicks& state);
 // with the --click delivered before tick 45.
 void warm_up(TankApp& app, ScriptedTicks& state);
 
+// What the window title shows that changes without an event: the scene (a
+// scene change taking effect, the rotation) and the light (the "Auto"
+// re-check, the "Random" timer).
+struct TitleWatch {
+  int scene = -1;
+  bool night = false;
+};
+TitleWatch title_watch(const TankApp& app);
+
+// Recomposes the title when the scene or the light has changed since
+// `shown`, which then records what the title shows.
+void refresh_changed_title(TankApp& app, TitleWatch& shown);
+
 // Runs until the window closes, a scripted run is complete or the benchmark
 // ends. Errors are thrown to the caller.
 void run_frame_loop(TankApp& app);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/tank_app.h"
+#include "platform/close_signals.h"
 
 namespace {
 
@@ -21,6 +22,9 @@ tidemere::TankApp& application() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything starts a thread, so every thread inherits the blocked
+  // signals and only the watcher receives them.
+  tidemere::route_close_signals();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return tidemere::run_tank_app(application(), args);
 }

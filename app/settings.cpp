@@ -12,15 +12,7 @@ constexpr size_t max_local_app_data = 260;
 
 bool non_empty(const char* value) { return value != nullptr && value[0] != '\0'; }
 
-int read_key(const std::string& path, const char* key, int fallback) {
-  return read_ini_int(path, settings_section, key, fallback);
-}
-
-bool read_flag(const std::string& path, const char* key) { return read_key(path, key, 0) != 0; }
-
-void write_key(const std::string& path, const char* key, int value) {
-  write_ini_string(path, settings_section, key, std::to_string(value));
-}
+bool flag(const IniSection& section, const char* key) { return ini_int(section, key, 0) != 0; }
 
 }  // namespace
 
@@ -41,41 +33,48 @@ std::string settings_path(const EnvironmentLookup& environment) {
 }
 
 LoadedSettings read_settings(const std::string& path, uint64_t tick_ms) {
+  // One read of the file; an unreadable file gives every default.
+  const IniSection file = read_ini_section(path, settings_section).value_or(IniSection{});
   LoadedSettings s;
-  s.night = read_flag(path, "night");
-  s.random = read_flag(path, "random");
-  s.rotate = read_flag(path, "rotate");
+  s.night = flag(file, "night");
+  s.random = flag(file, "random");
+  s.rotate = flag(file, "rotate");
   SceneSelection& selection = s.selection;
   selection.habitat_choice =
-      s.random ? static_cast<int32_t>(tick_ms % 7) : habitat_of_stored_scene(read_key(path, "scene", 0));
-  const int language = read_key(path, "language", 0);
+      s.random ? static_cast<int32_t>(tick_ms % 7) : habitat_of_stored_scene(ini_int(file, "scene", 0));
+  const int language = ini_int(file, "language", 0);
   selection.language = language >= 0 && language <= 6 ? language : 0;
-  selection.population_level = level_of_count(read_key(path, "count", 10));
-  selection.lighting_mode = read_key(path, "lighting", s.night ? 2 : 0);
-  selection.gesture_mode = read_flag(path, "gestureMode");
-  selection.camera = read_flag(path, "camera");
-  selection.microphone = read_flag(path, "microphone");
-  s.hide_interaction_guide = read_flag(path, "hideInteractionGuide");
-  selection.debug_input = read_flag(path, "debugInput");
-  s.fps_limit = read_key(path, "fps", 30) == 60 ? 60 : 30;
+  selection.population_level = level_of_count(ini_int(file, "count", 10));
+  selection.lighting_mode = ini_int(file, "lighting", s.night ? 2 : 0);
+  selection.gesture_mode = flag(file, "gestureMode");
+  selection.camera = flag(file, "camera");
+  selection.microphone = flag(file, "microphone");
+  s.hide_interaction_guide = flag(file, "hideInteractionGuide");
+  selection.debug_input = flag(file, "debugInput");
+  s.fps_limit = ini_int(file, "fps", 30) == 60 ? 60 : 30;
   return s;
+}
+
+std::vector<IniEntry> settings_entries(const SettingsValues& v) {
+  const auto entry = [](const char* key, int value) { return IniEntry{key, std::to_string(value)}; };
+  return {entry("hideInteractionGuide", v.hide_interaction_guide),
+          entry("language", v.language),
+          entry("scene", v.scene),
+          entry("count", v.count),
+          entry("random", v.random),
+          entry("night", v.night),
+          entry("lighting", v.lighting),
+          entry("gestureMode", v.gesture_mode),
+          entry("camera", v.camera),
+          entry("microphone", v.microphone),
+          entry("debugInput", v.debug_input),
+          entry("rotate", v.rotate),
+          entry("fps", v.fps)};
 }
 
 void write_settings(const std::string& path, const SettingsValues& v) {
   if (path.empty()) return;
-  write_key(path, "hideInteractionGuide", v.hide_interaction_guide);
-  write_key(path, "language", v.language);
-  write_key(path, "scene", v.scene);
-  write_key(path, "count", v.count);
-  write_key(path, "random", v.random);
-  write_key(path, "night", v.night);
-  write_key(path, "lighting", v.lighting);
-  write_key(path, "gestureMode", v.gesture_mode);
-  write_key(path, "camera", v.camera);
-  write_key(path, "microphone", v.microphone);
-  write_key(path, "debugInput", v.debug_input);
-  write_key(path, "rotate", v.rotate);
-  write_key(path, "fps", v.fps);
+  write_ini_section(path, settings_section, settings_entries(v));
 }
 
 }  // namespace tidemere

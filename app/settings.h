@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "life/scene_selection.h"
+#include "platform/ini_file.h"
 
 namespace tidemere {
 
@@ -51,12 +53,16 @@ using EnvironmentLookup = std::function<const char*(const char* name)>;
 // Empty when no folder is known: the run then never reads nor writes.
 std::string settings_path(const EnvironmentLookup& environment);
 
-// Reads the file with every read rule; missing keys and a missing file give
-// the defaults. With "random" set the habitat is tick_ms modulo 7.
+// Reads the file once with every read rule; missing keys and a missing or
+// unreadable file give the defaults. With "random" set the habitat is tick_ms modulo 7.
 LoadedSettings read_settings(const std::string& path, uint64_t tick_ms);
 
-// Writes all keys in order, creating the folder when missing. Failures are
-// ignored: the settings are a convenience, never a reason to stop.
+// The keys and their decimal texts, in the file's order.
+std::vector<IniEntry> settings_entries(const SettingsValues& values);
+
+// Writes all keys in order in one replace of the whole file, creating the
+// folder when missing. Failures are ignored: the settings are a
+// convenience, never a reason to stop.
 void write_settings(const std::string& path, const SettingsValues& values);
 
 }  // namespace tidemere

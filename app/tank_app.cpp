@@ -4,16 +4,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 
+#include "app/capture.h"
 #include "app/frame_loop.h"
 #include "app/monitor_covers.h"
 #include "app/settings.h"
 #include "app/ui_strings.h"
 #include "app/window.h"
 #include "platform/clock.h"
+#include "platform/close_signals.h"
 #include "platform/debug_output.h"
 #include "platform/error.h"
 #include "platform/executable_path.h"
@@ -30,9 +33,24 @@ uint64_t tick_count_ms() {
   return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
 }
 
-// Reads the settings file and hands its values to the aquarium, the scene
-// director and the application.
+int local_hour_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_hour;
+}
+
+// What a stored setting has to be judged by, known before it is applied:
+// "Auto" lighting picks day or night from the local hour at once, so a
+// night launch does not start in daylight and fade.
+void connect_settings_host(TankApp& app) {
+  if (!app.aquarium.host.local_hour) app.aquarium.host.local_hour = local_hour_now;
+}
+
+}  // namespace
+
 void load_settings(TankApp& app) {
+  connect_settings_host(app);
   app.settings_path = settings_path([](const char* name) { return std::getenv(name); });
   if (app.settings_path.empty()) return;
   const LoadedSettings loaded = read_settings(app.settings_path, tick_count_ms());
@@ -43,6 +61,8 @@ void load_settings(TankApp& app) {
   apply_selection(app.aquarium, loaded.selection);
   app.fps_limit = loaded.fps_limit;
 }
+
+namespace {
 
 // What the options do to the settings values and the aquarium state.
 void apply_option_effects(TankApp& app) {
@@ -143,6 +163,12 @@ void open_main_window(TankApp& app) {
   app.height = request.height;
 }
 
+// SIGTERM and SIGINT reach the loop as the window's close request.
+void open_main_window_for_signals(TankApp& app) {
+  open_main_window(app);
+  if (app.window_created) set_close_signal_window(app.window);
+}
+
 // False when the command line asked only for information (--help,
 // --version), which has then been printed.
 bool start_up(TankApp& app, const std::vector<std::string>& args) {
@@ -173,9 +199,10 @@ bool start_up(TankApp& app, const std::vector<std::string>& args) {
   app.initial_camera = app.aquarium.director.camera;
   app.initial_microphone = app.aquarium.director.microphone;
   finish_options(app.options);
+  if (app.options.record_frames != 0) check_record_stream(CaptureRequest{}.stream_fd);
   if (app.options.effects.clock_minute) app.presentation.clock_minute = *app.options.effects.clock_minute;
 
-  open_main_window(app);
+  open_main_window_for_signals(app);
   const std::filesystem::path folder = data_folder();
   app.screen_saver_path = executable_path();
   app.pose_model_path = folder / "assets" / "sensing" / "movenet-lightning.onnx";
@@ -214,6 +241,7 @@ void shut_down(TankApp& app) {
   app.workers.microphone->shutdown();
   release_display_and_scene(app);
   destroy_monitor_covers(app.covers);
+  clear_close_signal_window();
   if (app.window_created) destroy_window(app.window);
   app.window_created = false;
 }

@@ -97,6 +97,11 @@ int run_tank_app(TankApp& app, const std::vector<std::string>& args);
 // else 16:9 at about half of the work area.
 WindowRequest desktop_window_request(const ScreenRect& work, bool explicit_size, int width, int height);
 
+// Reads the settings file (when its folder is known) and hands its values to
+// the aquarium, the scene director and the application; the local hour is
+// connected first, so "Auto" lighting starts in the right state.
+void load_settings(TankApp& app);
+
 // The values the settings file gets when it is saved.
 SettingsValues current_settings_values(const TankApp& app);
 // Writes the settings when persistence is on and the path is known.

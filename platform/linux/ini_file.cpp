@@ -1,6 +1,7 @@
 #include "platform/ini_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,9 +10,8 @@
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
+#include <string>
 #include <vector>
 
 namespace tidemere {
@@ -106,13 +106,66 @@ size_t find_key(const std::vector<Line>& lines, size_t header, size_t end, std::
   return end;
 }
 
-std::optional<std::string> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return content.str();
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+// A file's lines, with the byte-order mark that may stand before the first.
+struct Document {
+  bool byte_order_mark = false;
+  std::vector<Line> lines;
+};
+
+Document parse(std::string_view content) {
+  Document document;
+  if (content.starts_with(byte_order_mark)) {
+    document.byte_order_mark = true;
+    content.remove_prefix(byte_order_mark.size());
+  }
+  document.lines = split_lines(std::string(content));
+  return document;
+}
+
+enum class ReadStatus { ok, missing, unreadable };
+
+struct FileRead {
+  ReadStatus status = ReadStatus::unreadable;
+  std::string content;
+};
+
+// The whole file in one read. Only a regular file of at most
+// max_ini_file_size bytes is read: opening without blocking and checking the
+// opened file keeps a FIFO or a device at the path from stalling the caller.
+FileRead read_file(const std::string& path) {
+  FileRead result;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) result.status = ReadStatus::missing;
+    return result;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+      static_cast<uint64_t>(info.st_size) > max_ini_file_size) {
+    ::close(fd);
+    return result;
+  }
+  // Read to the end rather than to the size fstat saw: a file that grew
+  // past the limit since then is refused too.
+  std::string content;
+  content.reserve(static_cast<size_t>(info.st_size));
+  char chunk[16384];
+  bool ok = true;
+  while (content.size() <= max_ini_file_size) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    content.append(chunk, static_cast<size_t>(n));
+  }
+  const size_t got = content.size();
+  ::close(fd);
+  if (!ok || got > max_ini_file_size) return result;
+  result.status = ReadStatus::ok;
+  result.content = std::move(content);
+  return result;
 }
 
 int leading_int(std::string_view text) {
@@ -129,16 +182,60 @@ int leading_int(std::string_view text) {
   return static_cast<int>(value > INT_MAX ? INT_MAX : value);
 }
 
-std::string join(const std::vector<Line>& lines) {
+std::string join(const Document& document) {
   std::string out;
-  for (const Line& line : lines) out += line.text + line.end;
+  if (document.byte_order_mark) out += byte_order_mark;
+  for (const Line& line : document.lines) out += line.text + line.end;
   return out;
+}
+
+// Temporary files are named <file>.tidemere-<pid>-XXXXXX, so a later save
+// can tell a leftover of a process that no longer runs from the file of a
+// save still under way in another instance.
+constexpr std::string_view temporary_marker = ".tidemere-";
+
+std::string temporary_template(const std::filesystem::path& file) {
+  return file.string() + std::string(temporary_marker) + std::to_string(::getpid()) + "-XXXXXX";
+}
+
+// The process id in a temporary file name of ours for `file_name`, or 0.
+pid_t temporary_owner(std::string_view name, std::string_view file_name) {
+  if (!name.starts_with(file_name)) return 0;
+  name.remove_prefix(file_name.size());
+  if (!name.starts_with(temporary_marker)) return 0;
+  name.remove_prefix(temporary_marker.size());
+  const size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 9 || name.size() - dash - 1 != 6) return 0;
+  pid_t pid = 0;
+  for (size_t i = 0; i < dash; ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  return pid;
+}
+
+// Removes the temporary files of ours that a save killed between creating
+// and renaming them left behind: those of processes that no longer exist,
+// and of this process (which saves one file at a time, so none is in use).
+void remove_stale_temporaries(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  const std::string file_name = file.filename().string();
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    const pid_t owner = temporary_owner(name, file_name);
+    if (owner == 0) continue;
+    if (owner != ::getpid() && !(::kill(owner, 0) != 0 && errno == ESRCH)) continue;
+    struct stat info {};
+    if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    ::unlink(entry.path().c_str());
+  }
 }
 
 // Writes next to the target and renames over it, so the old file stays whole
 // until the new one is complete.
 bool replace_file(const std::string& path, const std::string& content, mode_t mode) {
-  std::string temp = path + ".XXXXXX";
+  std::string temp = temporary_template(path);
   const int fd = mkstemp(temp.data());
   if (fd < 0) return false;
   bool ok = fchmod(fd, mode) == 0;
@@ -158,25 +255,83 @@ bool replace_file(const std::string& path, const std::string& content, mode_t mo
 
 bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-}  // namespace
-
-int read_ini_int(const std::string& path, std::string_view section, std::string_view key, int fallback) {
-  const std::optional<std::string> content = read_file(path);
-  if (!content) return fallback;
-  const std::vector<Line> lines = split_lines(*content);
-  const size_t header = find_section(lines, section);
-  if (header == lines.size()) return fallback;
-  const size_t end = section_end(lines, header);
-  const size_t at = find_key(lines, header, end, key);
-  if (at == end) return fallback;
-  const std::string_view value = key_value(lines[at].text)->value;
-  return value.empty() ? fallback : leading_int(value);
+// A line break inside a name or value would forge extra lines.
+bool writable_entries(std::string_view section, const std::vector<IniEntry>& entries) {
+  if (has_line_break(section)) return false;
+  for (const IniEntry& entry : entries) {
+    if (entry.key.empty() || has_line_break(entry.key) || has_line_break(entry.value)) return false;
+  }
+  return true;
 }
 
-bool write_ini_string(const std::string& given_path, std::string_view section, std::string_view key,
-                      std::string_view value) {
-  // A line break inside a name or value would forge extra lines.
-  if (has_line_break(section) || has_line_break(key) || has_line_break(value) || key.empty()) return false;
+IniSection section_entries(const Document& document, std::string_view section) {
+  IniSection entries;
+  const std::vector<Line>& lines = document.lines;
+  const size_t header = find_section(lines, section);
+  if (header == lines.size()) return entries;
+  const size_t end = section_end(lines, header);
+  for (size_t i = header + 1; i < end; ++i) {
+    if (const auto entry = key_value(lines[i].text)) entries.push_back({std::string(entry->key), std::string(entry->value)});
+  }
+  return entries;
+}
+
+void set_entry(std::vector<Line>& lines, std::string_view section, const IniEntry& entry,
+               const std::string& default_end) {
+  const std::string text = entry.key + "=" + entry.value;
+  const size_t header = find_section(lines, section);
+  if (header == lines.size()) {
+    if (!lines.empty() && lines.back().end.empty()) lines.back().end = default_end;
+    lines.push_back({"[" + std::string(section) + "]", default_end});
+    lines.push_back({text, default_end});
+    return;
+  }
+  const size_t end = section_end(lines, header);
+  const size_t at = find_key(lines, header, end, entry.key);
+  if (at != end) {
+    lines[at].text = text;
+    return;
+  }
+  // After the section's last non-blank line, so blank separators stay
+  // between this section and the next.
+  size_t insert = end;
+  while (insert > header + 1 && trim(lines[insert - 1].text).empty()) --insert;
+  if (lines[insert - 1].end.empty()) lines[insert - 1].end = default_end;
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert), Line{text, default_end});
+}
+
+}  // namespace
+
+std::optional<IniSection> read_ini_section(const std::string& path, std::string_view section) {
+  const FileRead file = read_file(path);
+  if (file.status != ReadStatus::ok) return std::nullopt;
+  return section_entries(parse(file.content), section);
+}
+
+int ini_int(const IniSection& section, std::string_view key, int fallback) {
+  for (const IniEntry& entry : section) {
+    if (same_name(entry.key, key)) return entry.value.empty() ? fallback : leading_int(entry.value);
+  }
+  return fallback;
+}
+
+int read_ini_int(const std::string& path, std::string_view section, std::string_view key, int fallback) {
+  const std::optional<IniSection> entries = read_ini_section(path, section);
+  return entries ? ini_int(*entries, key, fallback) : fallback;
+}
+
+std::optional<std::string> ini_with_entries(const std::string& content, std::string_view section,
+                                            const std::vector<IniEntry>& entries) {
+  if (!writable_entries(section, entries)) return std::nullopt;
+  Document document = parse(content);
+  std::vector<Line>& lines = document.lines;
+  const std::string default_end = !lines.empty() && lines.front().end == "\r\n" ? "\r\n" : "\n";
+  for (const IniEntry& entry : entries) set_entry(lines, section, entry, default_end);
+  return join(document);
+}
+
+bool write_ini_section(const std::string& given_path, std::string_view section, const std::vector<IniEntry>& entries) {
+  if (!writable_entries(section, entries)) return false;
   std::error_code error;
   // A settings file that is a link is updated where it points, so the link
   // survives the rename.
@@ -198,35 +353,20 @@ bool write_ini_string(const std::string& given_path, std::string_view section, s
     if (!S_ISREG(info.st_mode) || (info.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), R_OK | W_OK) != 0) {
       return false;
     }
-    const std::optional<std::string> existing = read_file(path);
-    if (!existing) return false;
-    content = *existing;
+    FileRead existing = read_file(path);
+    if (existing.status != ReadStatus::ok) return false;
+    content = std::move(existing.content);
     mode = info.st_mode & 07777;
   }
+  const std::optional<std::string> updated = ini_with_entries(content, section, entries);
+  if (!updated) return false;
+  remove_stale_temporaries(file);
+  return replace_file(path, *updated, mode);
+}
 
-  std::vector<Line> lines = split_lines(content);
-  const std::string default_end = !lines.empty() && lines.front().end == "\r\n" ? "\r\n" : "\n";
-  const std::string entry = std::string(key) + "=" + std::string(value);
-  const size_t header = find_section(lines, section);
-  if (header == lines.size()) {
-    if (!lines.empty() && lines.back().end.empty()) lines.back().end = default_end;
-    lines.push_back({"[" + std::string(section) + "]", default_end});
-    lines.push_back({entry, default_end});
-  } else {
-    const size_t end = section_end(lines, header);
-    const size_t at = find_key(lines, header, end, key);
-    if (at != end) {
-      lines[at].text = entry;
-    } else {
-      // After the section's last non-blank line, so blank separators stay
-      // between this section and the next.
-      size_t insert = end;
-      while (insert > header + 1 && trim(lines[insert - 1].text).empty()) --insert;
-      if (lines[insert - 1].end.empty()) lines[insert - 1].end = default_end;
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert), Line{entry, default_end});
-    }
-  }
-  return replace_file(path, join(lines), mode);
+bool write_ini_string(const std::string& path, std::string_view section, std::string_view key,
+                      std::string_view value) {
+  return write_ini_section(path, section, {IniEntry{std::string(key), std::string(value)}});
 }
 
 }  // namespace tidemere

@@ -1,7 +1,10 @@
 #include "app/benchmark.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/error.h"
@@ -152,6 +155,42 @@ TEST(ProcessAccounting, CountsThisProcess) {
   for (int i = 0; i < 20000000; ++i) sink = sink + i * 0.5;
   EXPECT_GT(process_cpu_seconds(), before);
   EXPECT_GE(active_processor_count(), 1);
+}
+
+// The processors the kernel lists as on line ("0-3,6,8-9").
+int online_processors() {
+  std::ifstream in("/sys/devices/system/cpu/online");
+  std::string list;
+  std::getline(in, list);
+  int count = 0;
+  size_t at = 0;
+  while (at < list.size()) {
+    const size_t comma = std::min(list.find(',', at), list.size());
+    const std::string range = list.substr(at, comma - at);
+    const size_t dash = range.find('-');
+    count += dash == std::string::npos ? 1 : std::stoi(range.substr(dash + 1)) - std::stoi(range.substr(0, dash)) + 1;
+    at = comma + 1;
+  }
+  return count;
+}
+
+// Narrowed to one processor (as taskset or a container would), the process
+// still reports the machine's processors.
+TEST(ProcessAccounting, CountsTheMachinesProcessorsNotTheAffinityMask) {
+  cpu_set_t original;
+  ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &original)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const int counted = active_processor_count();
+  sched_setaffinity(0, sizeof original, &original);
+  EXPECT_EQ(counted, online_processors());
 }
 
 }  // namespace

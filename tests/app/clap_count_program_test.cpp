@@ -19,7 +19,7 @@ TEST_F(SensingProgram, CountsTheClapsAndKnocksPlayed) {
   for (int i = 0; i < 3; ++i) place(track, knock(rate, gains[i + 1]), rate, 1.5 + 2.2 * i);
   write_wav(folder.file("taps.wav"), track, rate, 1, WavFormat::pcm16);
 
-  const pid_t program = start_program(folder, benchmark_args("15"));
+  const pid_t program = start_background_program(folder, benchmark_args("15"));
   ASSERT_TRUE(server.wait_for_recording(30)) << "the program never opened the microphone";
   EXPECT_TRUE(PulseServer::finish_playing(server.start_playing(folder.file("taps.wav"))));
   ASSERT_EQ(finish_program(program), 0) << read_text(folder.file("stderr.txt"));

@@ -14,7 +14,7 @@ TEST_F(SensingProgram, SwitchingTheDevicesOnAndOffTwoHundredTimes) {
   tidemere::testing::XvfbServer x("1280x720x24");
   PulseServer server(folder.path() / "pulse");
   ASSERT_TRUE(server.ready()) << server.log();
-  const pid_t program = start_program(folder, benchmark_args("20"), true);
+  const pid_t program = start_background_program(folder, benchmark_args("20"), true);
   ASSERT_TRUE(server.wait_for_recording(30)) << "the program never opened the microphone";
   const std::string window = [] {
     FILE* pipe = popen("xdotool search --sync --classname tidemere 2>/dev/null | head -1", "r");

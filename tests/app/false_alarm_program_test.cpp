@@ -19,7 +19,7 @@ TEST_F(SensingProgram, SpeechMusicAndNoiseCountNothing) {
   write_wav(folder.file("music.wav"), music(rate, 5.0), rate, 1, WavFormat::float32);
   write_wav(folder.file("noise.wav"), hiss(rate, 2.5, 0.2f), rate, 1, WavFormat::pcm16);
 
-  const pid_t program = start_program(folder, benchmark_args("15"));
+  const pid_t program = start_background_program(folder, benchmark_args("15"));
   ASSERT_TRUE(server.wait_for_recording(30)) << "the program never opened the microphone";
   for (const char* sound : {"speech.wav", "music.wav", "noise.wav"}) {
     EXPECT_TRUE(PulseServer::finish_playing(server.start_playing(folder.file(sound)))) << sound;

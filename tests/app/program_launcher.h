@@ -1,11 +1,10 @@
 // Starts the real program in the background, for tests that act on it while
 // it runs (play sounds to it, send it keys, watch its memory); the child is
-// set up like run_program's.
+// set up like run_program's and dies with the test.
 #pragma once
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,32 +18,16 @@
 
 namespace tidemere::testing_support {
 
-inline pid_t start_program(const TestFolder& folder, const std::vector<std::string>& args, bool keep_display = false) {
-  const std::string out_path = folder.file("stdout.bin");
-  const std::string err_path = folder.file("stderr.txt");
-  const std::string program = program_path().string();
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
+// Started in the background with the leak checker off: these programs run
+// sound servers' and device libraries' code whose own caches would pass for
+// leaks; what they test is what the program does while it runs.
+inline pid_t start_background_program(const TestFolder& folder, const std::vector<std::string>& args,
+                                      bool keep_display = false) {
   const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string options = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
-  const std::string local = folder.file("local"), xdg = folder.file("xdg"), home = folder.file("home");
-  const pid_t child = fork();
-  if (child == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (chdir(folder.path().c_str()) != 0) _exit(126);
-    if (!keep_display) unsetenv("DISPLAY");
-    setenv("ASAN_OPTIONS", options.c_str(), 1);
-    setenv("LOCALAPPDATA", local.c_str(), 1);
-    setenv("XDG_DATA_HOME", xdg.c_str(), 1);
-    setenv("HOME", home.c_str(), 1);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
+  const std::string saved = asan ? asan : "";
+  setenv("ASAN_OPTIONS", (saved + (saved.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+  const pid_t child = start_program(folder, args, keep_display);
+  setenv("ASAN_OPTIONS", saved.c_str(), 1);
   return child;
 }
 

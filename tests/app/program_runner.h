@@ -4,6 +4,8 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,9 +26,11 @@ struct ProgramResult {
 
 inline std::filesystem::path program_path() { return std::filesystem::path(TIDEMERE_BIN_DIR) / "tidemere"; }
 
-// The same for an executable elsewhere (an installed copy).
-inline ProgramResult run_program_at(const std::filesystem::path& executable, const TestFolder& folder,
-                                    const std::vector<std::string>& args, bool keep_display = false) {
+// Starts an executable (the program, an installed copy, a probe) and
+// returns its process id (see run_program). A stdout_fd of 0 or more becomes
+// its standard output instead of the file.
+inline pid_t start_program_at(const std::filesystem::path& executable, const TestFolder& folder,
+                              const std::vector<std::string>& args, bool keep_display = false, int stdout_fd = -1) {
   const std::string out_path = folder.file("stdout.bin");
   const std::string err_path = folder.file("stderr.txt");
   const std::string program = executable.string();
@@ -36,36 +40,45 @@ inline ProgramResult run_program_at(const std::filesystem::path& executable, con
   argv.push_back(nullptr);
   const pid_t child = fork();
   if (child == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test that died
     if (chdir(folder.path().c_str()) != 0) _exit(126);
     if (!keep_display) unsetenv("DISPLAY");
-    // Mesa unloads its driver when the display is terminated at exit, and
-    // the leak checker of sanitizer builds then reports the driver's static
-    // allocations as leaks of unknown modules. These tests check what the
-    // program does; the leak checks of our own code run in-process in the
-    // unit tests.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string options = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
-    setenv("ASAN_OPTIONS", options.c_str(), 1);
     setenv("LOCALAPPDATA", folder.file("local").c_str(), 1);
     setenv("XDG_DATA_HOME", folder.file("xdg").c_str(), 1);
     setenv("HOME", folder.file("home").c_str(), 1);
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+    if (out < 0 || err < 0 || dup2(stdout_fd >= 0 ? stdout_fd : out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
     execv(program.c_str(), argv.data());
     _exit(127);
   }
+  return child;
+}
+
+inline pid_t start_program(const TestFolder& folder, const std::vector<std::string>& args, bool keep_display = false,
+                           int stdout_fd = -1) {
+  return start_program_at(program_path(), folder, args, keep_display, stdout_fd);
+}
+
+// Waits for a program start_program started. exit_code stays -1 when it was
+// ended by a signal.
+inline ProgramResult finish_program(const TestFolder& folder, pid_t child) {
   ProgramResult result;
   int status = 0;
   if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  result.out = read_text(out_path);
-  result.err = read_text(err_path);
+  result.out = read_text(folder.file("stdout.bin"));
+  result.err = read_text(folder.file("stderr.txt"));
   return result;
+}
+
+inline ProgramResult run_program_at(const std::filesystem::path& executable, const TestFolder& folder,
+                                    const std::vector<std::string>& args, bool keep_display = false) {
+  return finish_program(folder, start_program_at(executable, folder, args, keep_display));
 }
 
 inline ProgramResult run_program(const TestFolder& folder, const std::vector<std::string>& args,
                                  bool keep_display = false) {
-  return run_program_at(program_path(), folder, args, keep_display);
+  return finish_program(folder, start_program(folder, args, keep_display));
 }
 
 }  // namespace tidemere::testing_support

@@ -1,5 +1,9 @@
 // The real executable, run headless the way scripts run it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <time.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -12,10 +16,15 @@
 #include "tests/app/test_folder.h"
 #include "tests/platform/xvfb_server.h"
 
+// Last: Xlib's macros (None, Status, ...) would clash with the headers above.
+#include <X11/Xlib.h>
+
 namespace tidemere {
 namespace {
 
+using testing_support::finish_program;
 using testing_support::ProgramResult;
+using testing_support::start_program;
 using testing_support::read_text;
 using testing_support::run_program;
 using testing_support::TestFolder;
@@ -217,6 +226,127 @@ TEST_F(Program, WindowOpensOnAServerThatResets) {
     ASSERT_EQ(result.exit_code, 0) << "run " << run << ": " << result.err;
   }
 }
+
+void pause_briefly(long ms) {
+  const timespec span{ms / 1000, (ms % 1000) * 1000000};
+  nanosleep(&span, nullptr);
+}
+
+// The first viewable top-level window of the server, polled for until the
+// program has opened it (0 when it never does).
+Window wait_for_window(Display* display) {
+  for (int attempt = 0; attempt < 600; ++attempt) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+      for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
+          found = children[i];
+        }
+      }
+      if (children) XFree(children);
+    }
+    if (found) return found;
+    pause_briefly(50);
+  }
+  return 0;
+}
+
+// Whether the process has ended, polled for a bounded while so a program
+// that never reacts fails the test instead of hanging it.
+bool exits_soon(pid_t pid) {
+  for (int attempt = 0; attempt < 600; ++attempt) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) return true;
+    pause_briefly(50);
+  }
+  return false;
+}
+
+// A clean run says nothing on standard error and exits with 0. In the
+// sanitizer build that includes the leak check at exit, across the graphics
+// driver the display loads and unloads.
+TEST_F(Program, ACleanRunEndsWithoutAReport) {
+  const ProgramResult result = run_program(folder, {"--capture", "still.png", "--width", "320", "--height", "180"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "");
+}
+
+// Binary frames must not land on a terminal: the run is refused at once,
+// with one line on standard error.
+TEST_F(Program, RecordRefusesATerminalAsItsOutput) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const int screen = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+  ASSERT_GE(screen, 0);
+  const pid_t program = start_program(folder, {"--record", "3", "--width", "320", "--height", "180"}, false, screen);
+  close(screen);
+  // What reaches the terminal is read as it comes, so a program that writes
+  // frames there is not held up by a full terminal.
+  fcntl(terminal, F_SETFL, O_NONBLOCK);
+  size_t shown = 0;
+  bool ended = false;
+  for (int attempt = 0; attempt < 600 && !ended; ++attempt) {
+    char chunk[65536];
+    for (ssize_t got; (got = read(terminal, chunk, sizeof chunk)) > 0;) shown += static_cast<size_t>(got);
+    siginfo_t info{};
+    ended = waitid(P_PID, static_cast<id_t>(program), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == program;
+    if (!ended) pause_briefly(20);
+  }
+  if (!ended) kill(program, SIGKILL);
+  const ProgramResult result = finish_program(folder, program);
+  close(terminal);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, "--record needs standard output redirected to a file or a pipe\n");
+  EXPECT_EQ(shown, 0u);
+}
+
+struct CloseSignalCase {
+  const char* name;
+  int signal;
+  bool minimized;  // the loop then sleeps until input arrives
+};
+
+class CloseSignal : public Program, public ::testing::WithParamInterface<CloseSignalCase> {};
+
+// A logout's SIGTERM and a terminal's Ctrl+C close the desktop aquarium the
+// way its window's close button does: shutdown in order, exit code 0, the
+// settings file as a normal exit leaves it.
+TEST_P(CloseSignal, EndsTheDesktopProgramLikeAClose) {
+  tidemere::testing::XvfbServer xvfb("1280x720x24");
+  ASSERT_TRUE(xvfb.running());
+  const std::string settings = folder.file("local/Tidemere/aquarium.ini");
+  std::filesystem::create_directories(folder.file("local/Tidemere"));
+  const std::string stored = "[aquarium]\nhideInteractionGuide=1\ncount=4\n";
+  write_text(settings, stored);
+  Display* display = XOpenDisplay(xvfb.display().c_str());
+  ASSERT_NE(display, nullptr);
+  const pid_t program = start_program(folder, {}, /*keep_display=*/true);
+  const Window window = wait_for_window(display);
+  EXPECT_NE(window, 0u);
+  if (GetParam().minimized && window) {
+    XUnmapWindow(display, window);
+    XSync(display, False);
+    pause_briefly(300);  // lets the program see the unmap and go to sleep
+  }
+  ASSERT_EQ(kill(program, GetParam().signal), 0);
+  const bool ended = exits_soon(program);
+  if (!ended) kill(program, SIGKILL);
+  const ProgramResult result = finish_program(folder, program);
+  XCloseDisplay(display);
+  ASSERT_TRUE(ended) << "still running after the signal";
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(read_text(settings), stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CloseSignal,
+                         ::testing::Values(CloseSignalCase{"Term", SIGTERM, false}, CloseSignalCase{"Interrupt", SIGINT, false},
+                                           CloseSignalCase{"TermWhileMinimized", SIGTERM, true}),
+                         [](const ::testing::TestParamInfo<CloseSignalCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tidemere

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "app/window.h"
 #include "platform/ini_file.h"
@@ -120,6 +123,69 @@ TEST(SettingsValues, NamePendingSceneAndAnimalCount) {
   EXPECT_EQ(v.count, 17);
   EXPECT_TRUE(v.random);
 }
+
+// Sets the time zone so that the local hour is `hour` now (and restores the
+// previous zone when done), so the real clock path can be tested at night.
+class LocalHour {
+ public:
+  explicit LocalHour(int hour) {
+    const char* old = std::getenv("TZ");
+    had_ = old != nullptr;
+    if (old) old_ = old;
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    // POSIX zones count hours west of Greenwich: local = UTC - offset.
+    const int offset = utc.tm_hour - hour;
+    setenv("TZ", ("LHT" + std::to_string(offset)).c_str(), 1);
+    tzset();
+  }
+  ~LocalHour() {
+    if (had_) {
+      setenv("TZ", old_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+struct AutoStartCase {
+  int hour;
+  bool night;
+};
+
+class AutoLightingAtStart : public testing::TestWithParam<AutoStartCase> {};
+
+// "Auto" lighting from the settings file is applied with the local hour, so
+// the aquarium starts in the right state instead of fading to it later.
+TEST_P(AutoLightingAtStart, KnowsTheLocalHour) {
+  TestFolder folder;
+  std::filesystem::create_directories(folder.file("Tidemere"));
+  testing_support::write_text(folder.file("Tidemere/aquarium.ini"), "[aquarium]\nlighting=0\n");
+  const char* old = std::getenv("LOCALAPPDATA");
+  const std::string previous = old ? old : "";
+  setenv("LOCALAPPDATA", folder.path().c_str(), 1);
+  TankApp app;
+  app.aquarium = make_aquarium(3);
+  {
+    const LocalHour local(GetParam().hour);
+    load_settings(app);
+  }
+  old ? setenv("LOCALAPPDATA", previous.c_str(), 1) : unsetenv("LOCALAPPDATA");
+  EXPECT_EQ(app.aquarium.director.lighting, LightingMode::automatic);
+  EXPECT_EQ(app.aquarium.director.night, GetParam().night);
+  start_life(app.aquarium);
+  EXPECT_EQ(app.aquarium.director.blend, GetParam().night ? night_blend_max : 0);  // no fade to come
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AutoLightingAtStart,
+                         testing::Values(AutoStartCase{2, true}, AutoStartCase{6, true}, AutoStartCase{7, false},
+                                         AutoStartCase{12, false}, AutoStartCase{18, false}, AutoStartCase{19, true}));
 
 }  // namespace
 }  // namespace tidemere
