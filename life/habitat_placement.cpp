@@ -105,7 +105,10 @@ HabitatAnimal place_one(const HabitatLife& life) {
       break;
     case 1:
       if (kind == 5) {
-        const int q = m / 6;
+        // Snails climb one stem in a line, each a step above the last. Counting
+        // the steps by snails already placed (rather than by every sixth slot)
+        // keeps two snails from taking the same spot.
+        const int q = same;
         take({57.0f + 12.0f * q, 165.0f - 16.0f * q, 108.0f, 32.0f}, true);
       } else if (m == 0) {
         take({285, 184, 68, 0}, false);
@@ -154,8 +157,12 @@ HabitatAnimal place_one(const HabitatLife& life) {
     take(row, false);
     size = row.size * (0.9f + 0.18f * next_unit(rng));
     if (h == 4 && (kind == 14 || kind == 18)) {
-      take(kind == 14 ? kelp_kind14_rows[same % 3] : kelp_kind18_rows[same % 3], false);
+      const PlacementRow& spot = kind == 14 ? kelp_kind14_rows[same % 3] : kelp_kind18_rows[same % 3];
+      take(spot, false);
       if (same != 0) size *= 0.54f + 0.3f * next_unit(rng);
+      // Past the three spots the rows would repeat and stack animals on one
+      // another; later ones look for room around the spot instead.
+      if (same >= 3) search_free_spot(life, {spot.x, spot.y, spot.z, size}, true, size, rng, x, y, z);
     } else if (h == 2 && kind == 16) {
       if (same != 0) {
         take(row_or_last(rapids_kind16_rows, same - 1), true);

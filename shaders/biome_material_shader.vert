@@ -6,6 +6,12 @@
 // bells and trail their tentacles, rays ripple their wings, crawlers and
 // tethered animals twitch, plants and kelp sway with the current.
 //
+// Animals are placed in the layout's own sense, y growing downward from the
+// frame's centre (pointer positions arrive the same way), while models and
+// scenery are built with y up; the placement's y is turned over here.
+// Rays lying on the bed are tipped toward the viewer after their heading
+// turn, so their backs show whichever way they face.
+//
 // The habitat is seen straight on (x right, y up, z toward the viewer), so
 // the camera pass is an orthographic projection of the visible half-width
 // and half-height. The cast pass looks down from the surface instead: x
@@ -27,6 +33,8 @@ layout(location = 0) out vec3 out_world;
 layout(location = 1) out vec2 out_uv;
 layout(location = 2) out float out_weight;
 layout(location = 3) out vec2 out_shadow_uv;  // where this point falls in the cast map
+
+const float ray_tilt = 0.42;  // radians (resting_ray_tilt on the CPU side); the far edge rises
 
 bool is_scenery(int kind) { return kind == 0 || kind == 2 || kind == 3 || kind == 4 || kind == 10 || kind == 12; }
 bool is_floater(int kind) { return kind == 8 || kind == 9 || kind == 15 || kind == 19; }
@@ -76,7 +84,8 @@ void main() {
     p = vec3(p.x, p.y * cos(drift) - p.z * sin(drift), p.y * sin(drift) + p.z * cos(drift));
     float heading = _18_gait.z;
     p = vec3(p.x * cos(heading) - p.z * sin(heading), p.y, p.x * sin(heading) + p.z * cos(heading));
-    world = p * _18_placement.w + _18_placement.xyz;
+    if (kind == 7) p = vec3(p.x, p.y * cos(ray_tilt) - p.z * sin(ray_tilt), p.y * sin(ray_tilt) + p.z * cos(ray_tilt));
+    world = p * _18_placement.w + vec3(_18_placement.x, -_18_placement.y, _18_placement.z);
   }
   out_world = world;
   out_uv = in_uv;

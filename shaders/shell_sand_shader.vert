@@ -4,7 +4,7 @@
 // from 0 to its end.
 
 layout(std140, binding = 0) uniform shell_cast {
-  vec4 _28_shell_pose;  // position, signed body length (sign = facing)
+  vec4 _28_shell_pose;  // position (y downward), signed body length (sign = facing)
   vec4 _28_shell_lens;  // half-width, half-height, puff phase, brightness
 };
 
@@ -25,7 +25,7 @@ void main() {
   float angle = 3.14159 * (0.15 + 0.7 * hash(k, 2.0));
   float reach = (10.0 + 26.0 * hash(k, 3.0)) * sqrt(life);
   vec2 centre = vec2(_28_shell_pose.x + along + cos(angle) * reach * sign(along + 0.001),
-                     _28_shell_pose.y - 0.08 * abs(length_signed) + sin(angle) * reach * 0.6 - 6.0 * life * life);
+                     -_28_shell_pose.y - 0.08 * abs(length_signed) + sin(angle) * reach * 0.6 - 6.0 * life * life);
   float radius = (6.0 + 9.0 * hash(k, 4.0)) * (0.6 + life);
   vec2 c = corners[gl_VertexID];
   out_corner = c;

@@ -208,7 +208,7 @@ Model comb_jelly_model(uint32_t kind, uint32_t seed) {
 Model ray_model(uint32_t kind, uint32_t back, uint32_t spots, uint32_t seed) {
   Model model;
   model.kind = kind;
-  constexpr float span = 0.5f, tilt = 0.95f;
+  constexpr float span = 0.5f;
   auto half_width = [](float x) {
     const float xn = (x + 0.04f) / 0.38f;
     return span * std::pow(std::max(0.0f, 1 - std::fabs(xn)), 0.55f) * (x > -0.04f ? 1 - 0.25f * xn * xn : 1);
@@ -226,17 +226,17 @@ Model ray_model(uint32_t kind, uint32_t back, uint32_t spots, uint32_t seed) {
   model.mesh = disc(true);
   append(model.mesh, disc(false));
   append(model.mesh, limb({{-0.38f, 0.01f, 0}, {-0.6f, 0.015f, 0}, {-0.82f, 0.0f, 0}}, 0.022f, 0.004f, 0.2f, 0.6f));
-  rotate_x(model.mesh, tilt);
-  const Box box{-0.84f, 0.45f, 1.2f, 0.9f};
-  project(model.mesh, box);
-  const float st = std::sin(tilt);
+  // The ray lies flat, its back up; the vertex stage tips it toward the
+  // viewer. The painting is seen from above: u along the body, v across.
+  const Box box{-0.84f, 0.5f, 1.2f, 1.0f};
+  for (HabitatVertex& v : model.mesh.vertices)
+    v.uv = {(v.position[0] - box.left) / box.width, (box.top - v.position[2]) / box.height};
   model.image = paint(256, 192, [&](float u, float v) {
-    const float x = box_x(box, u), yp = box_y(box, v);
-    const float z = -yp / st;  // back to the disc's own across coordinate
+    const float x = box_x(box, u), z = box_y(box, v);
     const float w = half_width(x);
     if (x < -0.36f) {
       Rgba c = shade(hex(back), 0.7f);
-      c.a = std::fabs(yp) < 0.03f ? 1 : 0;
+      c.a = std::fabs(z) < 0.03f ? 1 : 0;
       return c;
     }
     if (std::fabs(z) > w + 0.01f) return Rgba{0.5f, 0.45f, 0.35f, 0};

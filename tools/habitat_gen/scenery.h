@@ -23,13 +23,24 @@ struct BackdropLook {
 Model backdrop_model(const BackdropLook& look, float depth);
 
 enum class BedStyle { Leaf, Mud, Pebbles, Sand, Rocky, Silt };
+// A place where the bed is raised or lowered so an animal rests on it: the
+// bed passes through (x, height, z) and blends back to its own shape over
+// about `radius`.
+struct Perch {
+  float x = 0, z = 0, height = 0, radius = 30;
+  float lift = 0;  // solved by shape_bed
+};
 struct BedLook {
   BedStyle style = BedStyle::Sand;
   uint32_t base = 0xc8b088, dark = 0x8a7050, light = 0xe8d8b0;
   float level = -170;  // height at the front edge
   float rise = 0.3f;   // how much the bed rises toward the back per unit of depth
+  float hills = 30;    // how far the far edge wanders up and down, so it is not a ruled line
   uint32_t seed = 1;
+  std::vector<Perch> perches;
 };
+// Solves the perches' lifts so the bed passes through each perch height.
+void shape_bed(BedLook& look, std::vector<Perch> perches);
 Model bed_model(const BedLook& look);
 // Height of the bed at (x, z), for standing things on it.
 float bed_height(const BedLook& look, float x, float z);
@@ -50,9 +61,12 @@ Model plants_model(const BedLook& bed, const std::vector<PlantSpot>& spots, Blad
 // Fallen leaves on the bed and a few drifting near the surface.
 Model leaf_litter_model(const BedLook& bed, uint32_t seed);
 // Lily pads seen from below at the surface, their stems down to the bed.
-Model lily_pads_model(const BedLook& bed, uint32_t seed);
-// Giant kelp: tall golden stipes with blades and floats.
-Model kelp_model(const BedLook& bed, uint32_t seed);
+// One more stem rises through every hold point (lowest first), standing just
+// behind it, for animals that climb it.
+Model lily_pads_model(const BedLook& bed, const std::vector<V3>& holds, uint32_t seed);
+// Giant kelp: tall golden stipes with blades and floats; one more stipe
+// rises just behind every hold point for animals that cling to it.
+Model kelp_model(const BedLook& bed, const std::vector<V3>& holds, uint32_t seed);
 // Shells and sand dollars strewn over the bed.
 Model shells_model(const BedLook& bed, uint32_t seed);
 // Shafts of light from the surface, fading downward.
