@@ -138,8 +138,8 @@ const Dweller dwellers[] = {
     {1, 5, Rests::Clinging},   // ramshorn snails on the lily stems
     {3, 7, Rests::OnBed},      // rays on the sand
     {3, 14, Rests::OnBed},     // crabs on the sand
-    {4, 11, Rests::OnBed},     // kelp snails on the rocks
-    {4, 14, Rests::OnBed},     // kelp crabs on the rocks
+    {4, 11, Rests::Clinging},  // kelp snails on the stipes
+    {4, 14, Rests::Clinging},  // kelp crabs on the stipes
     {4, 18, Rests::Clinging},  // seahorses holding a stipe
 };
 

@@ -56,8 +56,11 @@ Resting resting_places(int habitat, const std::vector<const Model*>& animals, co
       hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
     }
     if (has(on_bed, m.kind)) {
+      // The level top reaches under the whole body; under a tipped ray it
+      // rises toward the back as the ray does.
       const float reach = std::max(hi.x - lo.x, hi.z - lo.z);
-      r.perches.push_back({lowest.x, lowest.z, lowest.y, std::max(0.55f * reach, 26.0f)});
+      r.perches.push_back({lowest.x, lowest.z, lowest.y, std::max(0.3f * reach, 12.0f),
+                           m.kind == 7 ? 0.9f * std::tan(resting_ray_tilt) : 0.0f});
     } else {
       r.holds.push_back({0.5f * (lo.x + hi.x), lowest.y + 0.35f * (hi.y - lowest.y), lo.z});
     }
@@ -74,6 +77,15 @@ std::vector<const Model*> pointers(const std::vector<Model>& models) {
 std::vector<Model> joined(std::vector<Model> scenery, const std::vector<Model>& animals) {
   scenery.insert(scenery.end(), animals.begin(), animals.end());
   return scenery;
+}
+
+// The boulders under perches too high for a mound (if any), then the animals.
+std::vector<Model> with_perch_rocks(const BedLook& bed, const std::vector<Perch>& high, uint32_t colour, uint32_t moss,
+                                    uint32_t seed, const std::vector<Model>& animals) {
+  std::vector<Model> models;
+  if (!high.empty()) models.push_back(perch_rocks_model(bed, high, colour, moss, seed));
+  models.insert(models.end(), animals.begin(), animals.end());
+  return models;
 }
 
 BiomePackInput pack_of(WaterPalette water, const std::vector<Model>& models) {
@@ -97,14 +109,14 @@ BiomePackInput amber_leaf_bay() {
   // Hatchetfish take the upper secondary spot, the shrimps the one on the bed.
   const std::vector<Model> animals{fish_model(1, angel), fish_model(1, tetra), fish_model(9, hatchet),
                                    shrimp_model(11, 0xc89050, 0x902818, 24)};
-  shape_bed(bed, resting_places(0, pointers(animals), {11}, {}).perches);
+  const std::vector<Perch> high = shape_bed(bed, resting_places(0, pointers(animals), {11}, {}).perches, 50);
   return pack_of(palette(0xb07a36, 0x6a4014, 0x2a1606, 0.84f),
                  joined({backdrop_model({BackdropStyle::Roots, 0x2a1a0c, 0x3a2410, 0.22f, 12}, -190), bed_model(bed),
                          rocks_model(bed, {{-430, -60, 34}, {200, -160, 44}, {560, 40, 28}}, 0x4a3a2a, 0x5a5a20, 13),
                          plants_model(bed, {{-560, -40, 90, 7}, {-120, -150, 120, 9}, {380, -90, 100, 8}, {640, 20, 80, 6}},
                                       BladeShape::Ribbon, 0x3a4a14, 0x7a6a20, 14),
                          leaf_litter_model(bed, 15)},
-                        animals));
+                        with_perch_rocks(bed, high, 0x4a3a2a, 0x5a5a20, 16, animals)));
 }
 
 // "Water lily canopy": green light through lily pads, rudd, ramshorn snails
@@ -166,20 +178,21 @@ BiomePackInput shell_sands() {
   // one on the sand.
   const std::vector<Model> animals{ray_model(7, 0xb89a70, 0x3a8ad8, 82), fish_model(1, wrasse), comb_jelly_model(15, 84),
                                    crab_model(14, 0xc85a2a, 83)};
-  shape_bed(bed, resting_places(3, pointers(animals), {7, 14}, {}).perches);
+  // Sand piles into dunes rather than standing in rocks.
+  const std::vector<Perch> high = shape_bed(bed, resting_places(3, pointers(animals), {7, 14}, {}).perches, 90);
   return pack_of(palette(0x8ad8e0, 0x4aa0b4, 0x2a6a80, 0.95f),
                  joined({backdrop_model({BackdropStyle::Dunes, 0x5a98a8, 0xc8b490, 0.42f, 72}, -170), bed_model(bed),
                          rocks_model(bed, {{-600, -20, 30}, {520, -150, 24}}, 0x9a8a70, 0x8a9a5a, 73),
                          plants_model(bed, {{-420, 60, 70, 10}, {-60, 90, 60, 9}, {340, 40, 80, 12}}, BladeShape::Grass,
                                       0x4a7a30, 0x9ab050, 74),
                          shells_model(bed, 75)},
-                        animals));
+                        with_perch_rocks(bed, high, 0x9a8a70, 0x8a9a5a, 76, animals)));
 }
 
 // "Golden kelp forest": shafts of light through golden kelp, garibaldi,
 // kelp snails, senoritas, kelp crabs, seahorses and striped jellies.
 BiomePackInput golden_kelp_forest() {
-  BedLook bed{BedStyle::Rocky, 0x6a5a40, 0x3a3020, 0x9a8a60, -204, 0.26f, 40, 91};
+  const BedLook bed{BedStyle::Rocky, 0x6a5a40, 0x3a3020, 0x9a8a60, -204, 0.26f, 40, 91};
   FishStyle garibaldi{0.24f, 0.5f, 0.5f, 0.2f, 0.1f, 0.25f, 0.78f, 0.08f, 0.28f, 0.5f, 0.07f, 0.9f,
                       0xf07810, 0xf89030, 0xf08020, 0xffa040, FishPattern::Plain, 1, 101};
   FishStyle senorita{0.08f, 0.5f, 0.5f, 0.07f, 0.1f, 0.3f, 0.85f, 0.03f, 0.3f, 0.55f, 0.03f, 0.7f,
@@ -196,8 +209,8 @@ BiomePackInput golden_kelp_forest() {
   const std::vector<Model> animals{fish_model(1, garibaldi), snail_model(11, 0xb07030, 0x503018, 103),
                                    fish_model(1, senorita), crab_model(14, 0x8a5a30, 104),
                                    seahorse_model(18, 0xd8a040, 105), jelly_model(19, striped)};
-  const Resting resting = resting_places(4, pointers(animals), {11, 14}, {18});
-  shape_bed(bed, resting.perches);
+  // Kelp crabs and kelp snails live up on the stipes, as the seahorses do.
+  const Resting resting = resting_places(4, pointers(animals), {}, {11, 14, 18});
   return pack_of(palette(0x9ac8a0, 0x4a7a64, 0x1a3430, 0.88f),
                  joined({backdrop_model({BackdropStyle::KelpWall, 0x2a4a38, 0x3a4030, 0.16f, 92}, -190), bed_model(bed),
                          rocks_model(bed, {{-480, -90, 46}, {80, -160, 38}, {420, 10, 56}}, 0x5a5048, 0x8a3a3a, 93),

@@ -123,9 +123,11 @@ float own_bed_height(const BedLook& b, float x, float z) {
   return b.level + b.rise * (bed_front - z) + ripple + hills;
 }
 
-float perch_weight(const Perch& p, float x, float z) {
-  const float d2 = ((x - p.x) * (x - p.x) + (z - p.z) * (z - p.z)) / (p.radius * p.radius);
-  return d2 > 12 ? 0.0f : std::exp(-d2);
+// The mound of one perch at (x, z): level on top, then a rounded slope.
+float perch_mound(const Perch& p, float x, float z) {
+  const float d = std::max(0.0f, std::hypot(x - p.x, z - p.z) - p.radius);
+  constexpr float slope = 0.95f, round = 16.0f;
+  return p.height + p.rise * std::clamp(p.z - z, 0.0f, 2 * p.radius) - slope * (std::hypot(d, round) - round);
 }
 
 // Evenly spaced values from a to b plus the extra ones, sorted, without
@@ -148,16 +150,49 @@ std::vector<float> grid_lines(float a, float b, int steps, const std::vector<flo
 
 float bed_height(const BedLook& b, float x, float z) {
   float y = own_bed_height(b, x, z);
-  for (const Perch& p : b.perches) y += p.lift * perch_weight(p, x, z);
+  for (const Perch& p : b.perches) y = std::max(y, perch_mound(p, x, z));
   return y;
 }
 
-void shape_bed(BedLook& look, std::vector<Perch> perches) {
-  look.perches = std::move(perches);
-  // Gauss-Seidel sweeps over the blend settle the lifts that put the bed
-  // through every perch (the tests check the result).
-  for (int sweep = 0; sweep < 200; ++sweep)
-    for (Perch& p : look.perches) p.lift += p.height - bed_height(look, p.x, p.z);
+std::vector<Perch> shape_bed(BedLook& look, std::vector<Perch> perches, float max_mound) {
+  std::vector<Perch> high;
+  look.perches.clear();
+  for (Perch p : perches) {
+    const float need = p.height - own_bed_height(look, p.x, p.z);
+    if (need > max_mound) {
+      high.push_back(p);
+      continue;
+    }
+    if (need > 0) look.perches.push_back(p);
+  }
+  return high;
+}
+
+Model perch_rocks_model(const BedLook& bed, const std::vector<Perch>& perches, uint32_t colour, uint32_t moss,
+                        uint32_t seed) {
+  std::vector<RockSpot> none;
+  Model model = rocks_model(bed, none, colour, moss, seed);
+  for (size_t i = 0; i < perches.size(); ++i) {
+    const Perch& p = perches[i];
+    const float ground = bed_height(bed, p.x, p.z) - 14;
+    const float h = p.height - ground;
+    const float r = std::max({p.radius * 1.1f, 0.3f * h, 18.0f});
+    // A dome whose pole is the perch: flat where the animal sits, rounding
+    // down into the bed; the flanks are knobbly, the crown exact.
+    Mesh rock = lathe_y(16, 9, [&](float t) { return V3{r * std::sin(0.5f * pi * t), p.height - h * t * t, 0}; },
+                        [](float) { return 0.0f; });
+    for (HabitatVertex& v : rock.vertices) {
+      const float rr = std::hypot(v.position[0], v.position[2]);
+      const float a = std::atan2(v.position[2], v.position[0]);
+      const float k = 1 + 0.22f * smoothstep(0.25f * r, r, rr) *
+                              (fbm(a * 1.6f + 9, v.position[1] * 0.03f, seed + uint32_t(i), 3) - 0.5f);
+      v.position[0] = v.position[0] * k + p.x;
+      v.position[2] = v.position[2] * k + p.z;
+      v.uv = {0.5f + 0.5f * a / pi, std::clamp((p.height - v.position[1]) / std::max(h, 1.0f), 0.0f, 1.0f)};
+    }
+    append(model.mesh, rock);
+  }
+  return model;
 }
 
 Model bed_model(const BedLook& b) {

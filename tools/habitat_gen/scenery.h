@@ -23,12 +23,13 @@ struct BackdropLook {
 Model backdrop_model(const BackdropLook& look, float depth);
 
 enum class BedStyle { Leaf, Mud, Pebbles, Sand, Rocky, Silt };
-// A place where the bed is raised or lowered so an animal rests on it: the
-// bed passes through (x, height, z) and blends back to its own shape over
-// about `radius`.
+// A place where the bed is raised so an animal rests on it: the bed passes
+// through (x, height, z), stays level (or rises toward the back by `rise`
+// per unit, under an animal that lies tipped) within `radius`, and falls
+// away from there in a rounded slope down to its own shape.
 struct Perch {
   float x = 0, z = 0, height = 0, radius = 30;
-  float lift = 0;  // solved by shape_bed
+  float rise = 0;
 };
 struct BedLook {
   BedStyle style = BedStyle::Sand;
@@ -39,8 +40,13 @@ struct BedLook {
   uint32_t seed = 1;
   std::vector<Perch> perches;
 };
-// Solves the perches' lifts so the bed passes through each perch height.
-void shape_bed(BedLook& look, std::vector<Perch> perches);
+// Raises the bed into mounds through the perches that are at most
+// max_mound above its own shape; returns the perches too high for a mound,
+// which stand on rocks instead (perch_rocks_model).
+std::vector<Perch> shape_bed(BedLook& look, std::vector<Perch> perches, float max_mound);
+// A boulder under every perch, its crown exactly at the perch height.
+Model perch_rocks_model(const BedLook& bed, const std::vector<Perch>& perches, uint32_t colour, uint32_t moss,
+                        uint32_t seed);
 Model bed_model(const BedLook& look);
 // Height of the bed at (x, z), for standing things on it.
 float bed_height(const BedLook& look, float x, float z);
