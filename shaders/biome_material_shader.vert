@@ -33,6 +33,7 @@ layout(location = 0) out vec3 out_world;
 layout(location = 1) out vec2 out_uv;
 layout(location = 2) out float out_weight;
 layout(location = 3) out vec2 out_shadow_uv;  // where this point falls in the cast map
+layout(location = 4) out float out_glow;       // floaters glow faintly at night
 
 const float ray_tilt = 0.42;  // radians (resting_ray_tilt on the CPU side); the far edge rises
 
@@ -90,6 +91,7 @@ void main() {
   out_world = world;
   out_uv = in_uv;
   out_weight = in_weight;
+  out_glow = is_floater(kind) ? 1.0 : 0.0;
   out_shadow_uv = vec2(0.5 + 0.5 * world.x / _18_lens_time.x, 0.5 - 0.5 * (world.z + 30.0) / 230.0);
   if (_18_lens_time.w > 0.5) {
     gl_Position = vec4(world.x / _18_lens_time.x, (world.z + 30.0) / 230.0, 1.0 - (world.y + 197.0) / 420.0, 1.0);

@@ -73,10 +73,17 @@ Model backdrop_model(const BackdropLook& look, float depth) {
         }
         break;
       case BackdropStyle::Reeds:
+        // Stems lean and bow, taper to their tips and have soft edges, so
+        // they do not step from texel to texel.
         for (int k = 0; k < 60; ++k) {
-          const float x = -700 + 1400 * hash01(k, 0, look.seed) + 0.05f * (Y - ground_top) * jitter(k, 1, look.seed);
-          const float h = ground_top + 120 + 260 * hash01(k, 2, look.seed);
-          if (std::fabs(X - x) < 2.2f && Y < h) cover = std::max(cover, 0.55f);
+          const float rise = std::max(0.0f, Y - ground_top);
+          const float h = 120 + 260 * hash01(k, 2, look.seed);
+          const float x = -700 + 1400 * hash01(k, 0, look.seed) + 0.12f * rise * jitter(k, 1, look.seed) +
+                          0.00018f * rise * rise * jitter(k, 3, look.seed);
+          const float half = 2.6f * (1 - 0.6f * std::min(rise / h, 1.0f));
+          const float edge = smoothstep(half + 1.4f, half - 0.6f, std::fabs(X - x));
+          const float tip = smoothstep(h, h - 25, rise);
+          cover = std::max(cover, 0.55f * edge * tip);
         }
         break;
       case BackdropStyle::Boulders:
