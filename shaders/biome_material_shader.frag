@@ -13,6 +13,7 @@ layout(location = 1) in vec2 in_uv;
 layout(location = 2) in float in_weight;
 layout(location = 3) in vec2 in_shadow_uv;
 layout(location = 4) in float in_glow;  // 1 for floaters (jellies), else 0
+layout(location = 5) in vec3 in_round;  // animals: a rounded normal; 0 for scenery
 
 layout(std140, binding = 1) uniform biome_light {
   vec4 _184_lamp_time;       // brightness g, night n, time, exposure offset k
@@ -50,6 +51,12 @@ void main() {
   // The facet normal, turned to face the viewer (only visible sides are shaded).
   vec3 n = normalize(cross(dFdx(in_world), dFdy(in_world)));
   if (n.z < 0.0) n = -n;
+  // Animals shade mostly by their rounded normal, so bodies read smooth.
+  if (dot(in_round, in_round) > 0.01) {
+    vec3 r = normalize(in_round);
+    if (r.z < 0.0) r = -r;
+    n = normalize(mix(n, r, 0.75));
+  }
   vec3 sun = normalize(vec3(0.25, 1.0, 0.35));
   float diffuse = max(dot(n, sun), 0.0);
   float up = max(n.y, 0.0);

@@ -85,8 +85,9 @@ Model jelly_model(uint32_t kind, const JellyStyle& j) {
     };
   };
   auto bell_weight = [](float t) { return 0.55f * t * t; };
-  Mesh outer = lathe_y(32, 12, profile(1, 1), bell_weight);
-  Mesh inner = lathe_y(32, 10, profile(0.9f, 0.78f), bell_weight);
+  // Tessellated lightly: a drift of jellies is most of its habitat's frame.
+  Mesh outer = lathe_y(24, 9, profile(1, 1), bell_weight);
+  Mesh inner = lathe_y(24, 7, profile(0.9f, 0.78f), bell_weight);
   flip_winding(inner);
   append(outer, inner);
   const float bell_top = h * 1.05f;
@@ -99,8 +100,8 @@ Model jelly_model(uint32_t kind, const JellyStyle& j) {
     const float a = 2 * pi * (float(k) + 0.5f) / float(j.tentacles);
     const float r = radius * std::sin(phi_max) * 1.05f;
     std::vector<V3> pts;
-    for (int i = 0; i <= 10; ++i) {
-      const float s = float(i) / 10;
+    for (int i = 0; i <= 6; ++i) {
+      const float s = float(i) / 6;
       const float curl = 0.05f * std::sin(s * 5 + float(k));
       pts.push_back({(r * (1 - 0.25f * s)) * std::cos(a) + curl, rim_y - j.tentacle_length * s * (0.8f + 0.2f * hash01(k, 1, j.seed)),
                      -(r * (1 - 0.25f * s)) * std::sin(a)});

@@ -136,7 +136,9 @@ Model fish_model(uint32_t kind, const FishStyle& f) {
   Model model;
   model.kind = kind;
   const float t0 = tail_base - 0.06f * (1 - tail_base);
-  model.mesh = surface(40, 24, [&](float s, float a) {
+  // Tessellated for the software rasteriser (a full school of these is most
+  // of a habitat frame); the vertex stage's rounded normals hide the facets.
+  model.mesh = surface(26, 14, [&](float s, float a) {
     const float t = t0 + (1 - t0) * s;
     const float h = body_half_height(f, std::min(t, 0.9999f)), angle = 2 * pi * a;
     const V3 p{t - 0.5f, centre_line(f, t) + h * std::cos(angle), -h * f.thickness * std::sin(angle)};
@@ -145,7 +147,7 @@ Model fish_model(uint32_t kind, const FishStyle& f) {
   // The fin sheet only spans the fins, so the model's height is the fish's.
   const float top = std::min(box_half, std::max(0.9f * f.depth + f.dorsal_height, f.tail_span) + 0.01f);
   const float bottom = std::min(box_half, std::max(1.15f * f.depth + f.anal_height, f.tail_span) + 0.01f);
-  Mesh fins = front_sheet(-0.5f, -bottom, 1.0f, top + bottom, 24, 12, [](float x, float) { return flex(x + 0.5f); });
+  Mesh fins = front_sheet(-0.5f, -bottom, 1.0f, top + bottom, 14, 6, [](float x, float) { return flex(x + 0.5f); });
   make_double_sided(fins);
   append(model.mesh, fins);
   project_front(model.mesh, -0.5f, box_half, 1.0f, 2 * box_half);

@@ -226,7 +226,7 @@ BiomePackInput moon_jelly_drift() {
   moon.seed = 121;
   JellyStyle mane;
   mane.bell_height = 0.3f;
-  mane.tentacles = 40;
+  mane.tentacles = 28;
   mane.tentacle_length = 1.4f;
   mane.arms = 6;
   mane.arm_length = 0.7f;
