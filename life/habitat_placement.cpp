@@ -48,9 +48,10 @@ int species_slot(const HabitatLife& life, int h, int m) {
 
 // The free spot near a secondary species' home row farthest from the others.
 void search_free_spot(const HabitatLife& life, const PlacementRow& row, bool wide, float size, uint32_t& rng,
-                      float& x, float& y, float& z) {
+                      float& x, float& y, float& z, int tries = 14, float reach_share = 0.4f,
+                      bool stop_when_clear = true) {
   float best = -1.0f;
-  for (int j = 0; j < 14; ++j) {
+  for (int j = 0; j < tries; ++j) {
     float cx = row.x + (2.0f * next_unit(rng) - 1.0f) * (wide ? 88.0f : 172.0f);
     cx = std::max(std::min(cx, 640.0f), 60.0f);
     float cy = row.y + (2.0f * next_unit(rng) - 1.0f) * (wide ? 9.0f : 74.0f);
@@ -58,7 +59,7 @@ void search_free_spot(const HabitatLife& life, const PlacementRow& row, bool wid
     const float cz = row.z + (wide ? 9.0f * next_unit(rng) - 4.0f : 128.0f * next_unit(rng) - 104.0f);
     float clear = 1000.0f;
     for (const HabitatAnimal& a : life.animals) {
-      const float reach = 0.4f * (model_info(life, a.model).length * a.scale + size);
+      const float reach = reach_share * (model_info(life, a.model).length * a.scale + size);
       clear = std::min(clear, std::hypot(cx - layout_half_width - a.home.x, cy - layout_half_height - a.home.y) - reach);
     }
     if (j == 0 || clear > best) {
@@ -67,7 +68,7 @@ void search_free_spot(const HabitatLife& life, const PlacementRow& row, bool wid
       z = cz;
       best = clear;
     }
-    if (clear > size * 0.5f) break;
+    if (stop_when_clear && clear > size * 0.5f) break;
   }
 }
 
@@ -162,7 +163,7 @@ HabitatAnimal place_one(const HabitatLife& life) {
       if (same != 0) size *= 0.54f + 0.3f * next_unit(rng);
       // Past the three spots the rows would repeat and stack animals on one
       // another; later ones look for room around the spot instead.
-      if (same >= 3) search_free_spot(life, {spot.x, spot.y, spot.z, size}, true, size, rng, x, y, z);
+      if (same >= 3) search_free_spot(life, {spot.x, spot.y, spot.z, size}, false, size, rng, x, y, z, 40, 0.55f, false);
     } else if (h == 2 && kind == 16) {
       if (same != 0) {
         take(row_or_last(rapids_kind16_rows, same - 1), true);

@@ -198,7 +198,12 @@ TEST(HabitatPlacementFit, AnimalsThatHoldTheirPlaceDoNotOverlap) {
         const auto [blo, bhi] = core(posed[b], 0.7f);
         const bool overlap = alo.x < bhi.x && blo.x < ahi.x && alo.y < bhi.y && blo.y < ahi.y && alo.z < bhi.z &&
                              blo.z < ahi.z;
-        EXPECT_FALSE(overlap) << biome_file_name(h) << " animals " << which[a] << " and " << which[b];
+        auto kind = [&](size_t i) { return pack.life.pack.models[pack.life.animals[i].model].kind; };
+        EXPECT_FALSE(overlap) << biome_file_name(h) << " animals " << which[a] << " (kind " << kind(which[a]) << ") and "
+                              << which[b] << " (kind " << kind(which[b]) << "): x "
+                              << alo.x << ".." << ahi.x << " / " << blo.x << ".." << bhi.x << ", y " << alo.y << ".."
+                              << ahi.y << " / " << blo.y << ".." << bhi.y << ", z " << alo.z << ".." << ahi.z << " / "
+                              << blo.z << ".." << bhi.z;
       }
   }
 }
