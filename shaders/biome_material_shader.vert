@@ -37,6 +37,7 @@ layout(location = 4) out float out_glow;       // floaters glow faintly at night
 layout(location = 5) out vec3 out_round;       // animals: a rounded normal, 0 for scenery
 
 const float ray_tilt = 0.42;  // radians (resting_ray_tilt on the CPU side); the far edge rises
+const float ray_drop = 0.5;  // model units the ray's body lies below its origin (ray_body_drop)
 
 bool is_scenery(int kind) { return kind == 0 || kind == 2 || kind == 3 || kind == 4 || kind == 10 || kind == 12; }
 bool is_floater(int kind) { return kind == 8 || kind == 9 || kind == 15 || kind == 19; }
@@ -95,7 +96,13 @@ void main() {
     mat3 tip = kind == 7 ? mat3(1.0, 0.0, 0.0, 0.0, cos(ray_tilt), sin(ray_tilt), 0.0, -sin(ray_tilt), cos(ray_tilt))
                          : mat3(1.0);
     mat3 pose = tip * turn * roll;
-    p = pose * p;
+    if (kind == 7) {
+      // Tipped about its own body, not about the origin above it.
+      p = turn * roll * p + vec3(0.0, ray_drop, 0.0);
+      p = tip * p - vec3(0.0, ray_drop, 0.0);
+    } else {
+      p = pose * p;
+    }
     round_normal = normalize(pose * r);
     world = p * _18_placement.w + vec3(_18_placement.x, -_18_placement.y, _18_placement.z);
   }

@@ -2,7 +2,8 @@
 // Sand puffs where a resting ray stirs the bed: fourteen soft grains per
 // puff burst out along its body, spread and settle as the puff phase runs
 // from 0 to its end. They rise from the sand at the ray's near rim (the ray
-// lies tipped toward the viewer), in front of its body.
+// lies tipped toward the viewer, its body about one length below its
+// place), in front of its body.
 
 layout(std140, binding = 0) uniform shell_cast {
   vec4 _28_shell_pose;  // position (y downward), signed body length (sign = facing)
@@ -26,7 +27,7 @@ void main() {
   float angle = 3.14159 * (0.15 + 0.7 * hash(k, 2.0));
   float reach = (10.0 + 26.0 * hash(k, 3.0)) * sqrt(life);
   vec2 centre = vec2(_28_shell_pose.x + along + cos(angle) * reach * sign(along + 0.001),
-                     -_28_shell_pose.y - 0.2 * abs(length_signed) + sin(angle) * reach * 0.6 - 6.0 * life * life);
+                     -_28_shell_pose.y - 0.5 * abs(length_signed) + sin(angle) * reach * 0.6 - 6.0 * life * life);
   float radius = (6.0 + 9.0 * hash(k, 4.0)) * (0.6 + life);
   vec2 c = corners[gl_VertexID];
   out_corner = c;

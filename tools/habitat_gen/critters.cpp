@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "habitat/habitat_pose.h"
 #include "tools/habitat_gen/shapes.h"
 
 namespace tidemere::habitat_gen {
@@ -242,11 +243,15 @@ Model ray_model(uint32_t kind, uint32_t back, uint32_t spots, uint32_t seed) {
   model.mesh = disc(true);
   append(model.mesh, disc(false));
   append(model.mesh, limb({{-0.38f, 0.01f, 0}, {-0.6f, 0.015f, 0}, {-0.82f, 0.0f, 0}}, 0.022f, 0.004f, 0.2f, 0.6f));
-  // The ray lies flat, its back up; the vertex stage tips it toward the
-  // viewer. The painting is seen from above: u along the body, v across.
+  // The ray lies flat, its back up, its body below the model's origin (its
+  // place is given above the sand it lies on); the vertex stage tips it
+  // toward the viewer. The painting is seen from above: u along the body, v
+  // across.
   const Box box{-0.84f, 0.5f, 1.2f, 1.0f};
-  for (HabitatVertex& v : model.mesh.vertices)
+  for (HabitatVertex& v : model.mesh.vertices) {
     v.uv = {(v.position[0] - box.left) / box.width, (box.top - v.position[2]) / box.height};
+    v.position[1] -= ray_body_drop;
+  }
   model.image = paint(256, 192, [&](float u, float v) {
     const float x = box_x(box, u), z = box_y(box, v);
     const float w = half_width(x);

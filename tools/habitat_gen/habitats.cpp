@@ -59,7 +59,7 @@ Resting resting_places(int habitat, const std::vector<const Model*>& animals, co
       // The level top reaches under the whole body; under a tipped ray it
       // rises toward the back as the ray does.
       const float reach = std::max(hi.x - lo.x, hi.z - lo.z);
-      r.perches.push_back({lowest.x, lowest.z, lowest.y, std::max(0.3f * reach, 12.0f),
+      r.perches.push_back({lowest.x, lowest.z, lowest.y, std::max(0.18f * reach, 8.0f),
                            m.kind == 7 ? 0.9f * std::tan(resting_ray_tilt) : 0.0f});
     } else {
       r.holds.push_back({0.5f * (lo.x + hi.x), lowest.y + 0.35f * (hi.y - lowest.y), lo.z});

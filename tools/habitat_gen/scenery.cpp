@@ -133,7 +133,7 @@ float own_bed_height(const BedLook& b, float x, float z) {
 // The mound of one perch at (x, z): level on top, then a rounded slope.
 float perch_mound(const Perch& p, float x, float z) {
   const float d = std::max(0.0f, std::hypot(x - p.x, z - p.z) - p.radius);
-  constexpr float slope = 0.95f, round = 16.0f;
+  constexpr float slope = 1.2f, round = 12.0f;
   return p.height + p.rise * std::clamp(p.z - z, 0.0f, 2 * p.radius) - slope * (std::hypot(d, round) - round);
 }
 
@@ -155,9 +155,14 @@ std::vector<float> grid_lines(float a, float b, int steps, const std::vector<flo
 
 }  // namespace
 
+// The hollow of one perch: its level top, then rising walls; where a
+// neighbour's mound would bury an animal the bed dips to it instead.
+float perch_hollow(const Perch& p, float x, float z) { return 2 * p.height - perch_mound(p, x, z); }
+
 float bed_height(const BedLook& b, float x, float z) {
   float y = own_bed_height(b, x, z);
   for (const Perch& p : b.perches) y = std::max(y, perch_mound(p, x, z));
+  for (const Perch& p : b.perches) y = std::min(y, perch_hollow(p, x, z));
   return y;
 }
 
@@ -170,7 +175,7 @@ std::vector<Perch> shape_bed(BedLook& look, std::vector<Perch> perches, float ma
       high.push_back(p);
       continue;
     }
-    if (need > 0) look.perches.push_back(p);
+    look.perches.push_back(p);
   }
   return high;
 }
