@@ -188,7 +188,7 @@ Model perch_rocks_model(const BedLook& bed, const std::vector<Perch>& perches, u
     const Perch& p = perches[i];
     const float ground = bed_height(bed, p.x, p.z) - 14;
     const float h = p.height - ground;
-    const float r = std::max({p.radius * 1.1f, 0.3f * h, 18.0f});
+    const float r = std::max({p.radius * 1.1f, 0.45f * h, 18.0f});
     // A dome whose pole is the perch: flat where the animal sits, rounding
     // down into the bed; the flanks are knobbly, the crown exact.
     Mesh rock = lathe_y(16, 9, [&](float t) { return V3{r * std::sin(0.5f * pi * t), p.height - h * t * t, 0}; },
