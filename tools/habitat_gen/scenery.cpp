@@ -54,13 +54,15 @@ Model backdrop_model(const BackdropLook& look, float depth) {
     const float ground_top = bottom + (top - bottom) * look.ground_height +
                              22 * (fbm(u * 6, 0.5f, look.seed, 3, 6) - 0.5f) + 8 * std::sin(u * 17);
     const Rgba far = hex(look.far);
-    if (Y < ground_top) {
-      Rgba c = shade(hex(look.ground), 0.8f + 0.35f * fbm(u * 60, v * 20, look.seed + 1, 4));
-      if (look.style == BackdropStyle::Dunes) c = shade(c, 0.9f + 0.12f * std::sin(Y * 0.45f + 6 * fbm(u * 8, v * 4, look.seed, 3)));
-      c = mix(far, c, smoothstep(ground_top, ground_top - 60, Y));
-      c.a = 1;
-      return c;
-    }
+    // The far ground's skyline is soft over a few units, so it does not
+    // step from texel to texel when the backdrop is magnified.
+    const float ground = smoothstep(ground_top + 3, ground_top - 3, Y);
+    Rgba land = shade(hex(look.ground), 0.8f + 0.35f * fbm(u * 60, v * 20, look.seed + 1, 4));
+    if (look.style == BackdropStyle::Dunes)
+      land = shade(land, 0.9f + 0.12f * std::sin(Y * 0.45f + 6 * fbm(u * 8, v * 4, look.seed, 3)));
+    land = mix(far, land, smoothstep(ground_top, ground_top - 60, Y));
+    land.a = 1;
+    if (ground >= 1) return land;
     float cover = 0;
     switch (look.style) {
       case BackdropStyle::Roots:
@@ -110,6 +112,10 @@ Model backdrop_model(const BackdropLook& look, float depth) {
     if (hash01(int(u * 700), int(v * 200), look.seed + 9) > 0.9985f) cover = std::max(cover, 0.35f);
     Rgba c = far;
     c.a = cover * (0.55f + 0.45f * smoothstep(top, ground_top, Y));
+    if (ground > 0) {
+      c = mix(c, land, ground);
+      c.a = std::max(cover, ground);
+    }
     return c;
   });
   return model;
@@ -220,9 +226,12 @@ Model bed_model(const BedLook& b) {
   const uint32_t columns = uint32_t(xs.size());
   for (int row = -1; row < int(zs.size()); ++row) {
     const float z = row < 0 ? bed_front : zs[size_t(row)];
-    const float t = row < 0 ? 0 : 0.03f + 0.97f * (bed_front - z) / (bed_front - bed_back);
     for (float x : xs) {
       const float y = row < 0 ? -240.0f : bed_height(b, x, z);
+      // Down the picture the texture follows depth and height together, so
+      // the steep face of a mound is not one stretched row of texels.
+      const float along = (bed_front - z) + 0.9f * std::max(0.0f, y - own_bed_height(b, x, z));
+      const float t = row < 0 ? 0 : 0.03f + 0.97f * std::min(1.0f, along / (bed_front - bed_back + 120));
       add_vertex(model.mesh, {x, y, z}, (x + wide_half) / (2 * wide_half), t, 0);
     }
   }
