@@ -33,10 +33,12 @@ float flex(float t) {
   return std::pow(w, 1.4f);
 }
 
-float fin_profile(float t, float start, float end) {
+// Height share of a median fin along its base; with sweep 0 the peak sits
+// forward, with sweep 1 the fin rises to a trailing point near its end.
+float fin_profile(float t, float start, float end, float sweep) {
   if (t < start || t > end) return 0;
   const float s = (t - start) / (end - start);
-  return std::sin(pi * std::pow(s, 0.7f));  // swept back: the peak sits forward
+  return std::sin(pi * std::pow(s, 0.7f + 2.6f * sweep));
 }
 
 Rgba paint_fish(const FishStyle& f, float u, float v) {
@@ -107,7 +109,7 @@ Rgba paint_fish(const FishStyle& f, float u, float v) {
       c = mix(c, hex(f.mark, c.a), 0.7f);
     return c;
   };
-  const float dorsal = fin_profile(t, f.dorsal_start, f.dorsal_end) * f.dorsal_height;
+  const float dorsal = fin_profile(t, f.dorsal_start, f.dorsal_end, f.sweep) * f.dorsal_height;
   if (dorsal > 0) {
     base = yc + h;
     if (y > base - 0.01f && y < base + dorsal) {
@@ -116,7 +118,7 @@ Rgba paint_fish(const FishStyle& f, float u, float v) {
       return barred(c);
     }
   }
-  const float anal = fin_profile(t, f.anal_start, f.anal_end) * f.anal_height;
+  const float anal = fin_profile(t, f.anal_start, f.anal_end, f.sweep) * f.anal_height;
   if (anal > 0) {
     base = yc - h;
     if (y < base + 0.01f && y > base - anal) {

@@ -100,8 +100,10 @@ BiomePackInput pack_of(WaterPalette water, const std::vector<Model>& models) {
 // bed, angelfish, a school of cardinal tetras, shrimps and hatchetfish.
 BiomePackInput amber_leaf_bay() {
   BedLook bed{BedStyle::Leaf, 0x5a3418, 0x2a170a, 0x8a5a2a, -204, 0.26f, 40, 11};
-  FishStyle angel{0.26f, 0.3f, 0.5f, 0.2f, 0.1f, 0.36f, 0.7f, 0.36f, 0.3f, 0.64f, 0.34f, 0.75f,
+  // A tall, thin disc whose long dorsal and anal fins sweep back to points.
+  FishStyle angel{0.22f, 0.2f, 0.6f, 0.19f, 0.15f, 0.4f, 0.78f, 0.42f, 0.36f, 0.76f, 0.4f, 0.72f,
                   0xb8b0a0, 0xe8e0d0, 0xc8c0b0, 0x1a1410, FishPattern::Bars, 3, 21};
+  angel.sweep = 0.85f;
   FishStyle tetra{0.12f, 0.5f, 0.5f, 0.1f, 0.6f, 0.45f, 0.6f, 0.05f, 0.32f, 0.46f, 0.04f, 0.6f,
                   0x3a4a6a, 0xd83030, 0xb0b8c0, 0x40e0ff, FishPattern::Band, 1, 22};
   FishStyle hatchet{0.24f, 0.3f, 0.35f, 0.1f, 0.5f, 0.3f, 0.42f, 0.05f, 0.3f, 0.55f, 0.04f, 0.55f,
