@@ -166,9 +166,20 @@ TEST(HabitatPlacementFit, BedDwellersRestOnTheBedAndClimbersTouchTheirHold) {
         // right there (it would be buried).
         for (float h : heights) EXPECT_LT(h, p.lowest.y + rest_tolerance);
       } else {
+        // Only ground near the animal's box can be within reach.
+        std::vector<const Triangle*> near;
+        for (const Triangle& t : pack.ground) {
+          const float r = rest_tolerance;
+          auto outside = [&](float a, float b, float c, float lo, float hi) {
+            return std::max({a, b, c}) < lo - r || std::min({a, b, c}) > hi + r;
+          };
+          if (!outside(t.a.x, t.b.x, t.c.x, p.lo.x, p.hi.x) && !outside(t.a.y, t.b.y, t.c.y, p.lo.y, p.hi.y) &&
+              !outside(t.a.z, t.b.z, t.c.z, p.lo.z, p.hi.z))
+            near.push_back(&t);
+        }
         float nearest = 1e9f;
         for (const Vec3& v : p.points)
-          for (const Triangle& t : pack.ground) nearest = std::min(nearest, distance_to_triangle(v, t));
+          for (const Triangle* t : near) nearest = std::min(nearest, distance_to_triangle(v, *t));
         EXPECT_LT(nearest, rest_tolerance);
       }
     }
