@@ -345,7 +345,7 @@ TEST(HabitatBudget, EveryFullHabitatFrameFitsTheReefBudget) {
     std::vector<uint64_t> placed;
     for (const HabitatAnimal& a : life.animals) placed.push_back(a.model);
     const HabitatPassTriangles t = habitat_triangles(models, placed);
-    EXPECT_LT(t.main_pass(), 80000u) << "habitat " << h << ": scenery " << t.scenery << " animals " << t.animals;
+    EXPECT_LT(t.main_pass(), 80000u) << "habitat " << h << ": scenery " << t.scenery << " animals " << t.animals << " cast " << t.cast;
     EXPECT_LE(t.cast, t.main_pass()) << "habitat " << h;
     EXPECT_GT(t.scenery, 0u);
     EXPECT_GT(t.animals, 0u);
