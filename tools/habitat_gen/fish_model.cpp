@@ -72,9 +72,12 @@ Rgba paint_fish(const FishStyle& f, float u, float v) {
       case FishPattern::Plain:
         break;
     }
-    // Gill cover and eye.
-    const float gill = std::fabs(t - 0.8f - 0.03f * across * across);
-    if (gill < 0.006f && std::fabs(across) < 0.8f) c = shade(c, 0.72f);
+    // The gill cover's rear edge sweeps back toward the throat and nape in a
+    // soft curve, the plate ahead of it a little darker.
+    const float edge = 0.8f - 0.06f * across * across + 0.012f * across;
+    const float fade = smoothstep(0.85f, 0.55f, std::fabs(across));
+    c = shade(c, 1 - 0.28f * fade * smoothstep(0.007f, 0.002f, std::fabs(t - edge)));
+    c = shade(c, 1 - 0.06f * fade * smoothstep(edge - 0.004f, edge + 0.004f, t));
     const float ex = t - 0.9f, ey = y - (yc + 0.28f * h);
     const float eye = std::sqrt(ex * ex + ey * ey), eye_r = 0.028f + 0.06f * f.depth;
     if (eye < eye_r) {
