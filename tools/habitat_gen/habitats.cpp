@@ -180,7 +180,8 @@ BiomePackInput shell_sands() {
   // one on the sand.
   const std::vector<Model> animals{ray_model(7, 0xb89a70, 0x3a8ad8, 82), fish_model(1, wrasse), comb_jelly_model(15, 84),
                                    crab_model(14, 0xc85a2a, 83)};
-  // Sand piles into dunes rather than standing in rocks.
+  // Sand piles into dunes; where a ray rests too high for one it lies on a
+  // sandstone outcrop with sand drifted over its top.
   const std::vector<Perch> high = shape_bed(bed, resting_places(3, pointers(animals), {7, 14}, {}).perches, 90);
   return pack_of(palette(0x8ad8e0, 0x4aa0b4, 0x2a6a80, 0.95f),
                  joined({backdrop_model({BackdropStyle::Dunes, 0x5a98a8, 0xc8b490, 0.42f, 72}, -170), bed_model(bed),
@@ -188,7 +189,7 @@ BiomePackInput shell_sands() {
                          plants_model(bed, {{-420, 60, 70, 10}, {-60, 90, 60, 9}, {340, 40, 80, 12}}, BladeShape::Grass,
                                       0x4a7a30, 0x9ab050, 74),
                          shells_model(bed, 75)},
-                        with_perch_rocks(bed, high, 0x9a8a70, 0x8a9a5a, 76, animals)));
+                        with_perch_rocks(bed, high, 0xb09c78, 0xe0cca0, 76, animals)));
 }
 
 // "Golden kelp forest": shafts of light through golden kelp, garibaldi,
