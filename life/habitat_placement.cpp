@@ -48,9 +48,10 @@ int species_slot(const HabitatLife& life, int h, int m) {
 
 // The free spot near a secondary species' home row farthest from the others.
 void search_free_spot(const HabitatLife& life, const PlacementRow& row, bool wide, float size, uint32_t& rng,
-                      float& x, float& y, float& z) {
+                      float& x, float& y, float& z, int tries = 14, float reach_share = 0.4f,
+                      bool stop_when_clear = true) {
   float best = -1.0f;
-  for (int j = 0; j < 14; ++j) {
+  for (int j = 0; j < tries; ++j) {
     float cx = row.x + (2.0f * next_unit(rng) - 1.0f) * (wide ? 88.0f : 172.0f);
     cx = std::max(std::min(cx, 640.0f), 60.0f);
     float cy = row.y + (2.0f * next_unit(rng) - 1.0f) * (wide ? 9.0f : 74.0f);
@@ -58,7 +59,7 @@ void search_free_spot(const HabitatLife& life, const PlacementRow& row, bool wid
     const float cz = row.z + (wide ? 9.0f * next_unit(rng) - 4.0f : 128.0f * next_unit(rng) - 104.0f);
     float clear = 1000.0f;
     for (const HabitatAnimal& a : life.animals) {
-      const float reach = 0.4f * (model_info(life, a.model).length * a.scale + size);
+      const float reach = reach_share * (model_info(life, a.model).length * a.scale + size);
       clear = std::min(clear, std::hypot(cx - layout_half_width - a.home.x, cy - layout_half_height - a.home.y) - reach);
     }
     if (j == 0 || clear > best) {
@@ -67,7 +68,7 @@ void search_free_spot(const HabitatLife& life, const PlacementRow& row, bool wid
       z = cz;
       best = clear;
     }
-    if (clear > size * 0.5f) break;
+    if (stop_when_clear && clear > size * 0.5f) break;
   }
 }
 
@@ -105,7 +106,10 @@ HabitatAnimal place_one(const HabitatLife& life) {
       break;
     case 1:
       if (kind == 5) {
-        const int q = m / 6;
+        // Snails climb one stem in a line, each a step above the last. Counting
+        // the steps by snails already placed (rather than by every sixth slot)
+        // keeps two snails from taking the same spot.
+        const int q = same;
         take({57.0f + 12.0f * q, 165.0f - 16.0f * q, 108.0f, 32.0f}, true);
       } else if (m == 0) {
         take({285, 184, 68, 0}, false);
@@ -154,8 +158,12 @@ HabitatAnimal place_one(const HabitatLife& life) {
     take(row, false);
     size = row.size * (0.9f + 0.18f * next_unit(rng));
     if (h == 4 && (kind == 14 || kind == 18)) {
-      take(kind == 14 ? kelp_kind14_rows[same % 3] : kelp_kind18_rows[same % 3], false);
+      const PlacementRow& spot = kind == 14 ? kelp_kind14_rows[same % 3] : kelp_kind18_rows[same % 3];
+      take(spot, false);
       if (same != 0) size *= 0.54f + 0.3f * next_unit(rng);
+      // Past the three spots the rows would repeat and stack animals on one
+      // another; later ones look for room around the spot instead.
+      if (same >= 3) search_free_spot(life, {spot.x, spot.y, spot.z, size}, false, size, rng, x, y, z, 40, 0.55f, false);
     } else if (h == 2 && kind == 16) {
       if (same != 0) {
         take(row_or_last(rapids_kind16_rows, same - 1), true);

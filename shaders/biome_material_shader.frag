@@ -12,6 +12,8 @@ layout(location = 0) in vec3 in_world;
 layout(location = 1) in vec2 in_uv;
 layout(location = 2) in float in_weight;
 layout(location = 3) in vec2 in_shadow_uv;
+layout(location = 4) in float in_glow;  // 1 for floaters (jellies), else 0
+layout(location = 5) in vec3 in_round;  // animals: a rounded normal; 0 for scenery
 
 layout(std140, binding = 1) uniform biome_light {
   vec4 _184_lamp_time;       // brightness g, night n, time, exposure offset k
@@ -49,6 +51,12 @@ void main() {
   // The facet normal, turned to face the viewer (only visible sides are shaded).
   vec3 n = normalize(cross(dFdx(in_world), dFdy(in_world)));
   if (n.z < 0.0) n = -n;
+  // Animals shade mostly by their rounded normal, so bodies read smooth.
+  if (dot(in_round, in_round) > 0.01) {
+    vec3 r = normalize(in_round);
+    if (r.z < 0.0) r = -r;
+    n = normalize(mix(n, r, 0.75));
+  }
   vec3 sun = normalize(vec3(0.25, 1.0, 0.35));
   float diffuse = max(dot(n, sun), 0.0);
   float up = max(n.y, 0.0);
@@ -69,8 +77,12 @@ void main() {
   colour *= mix(0.78, 1.05, smoothstep(-197.0, 197.0, in_world.y));
   float fog = clamp((60.0 - in_world.z) / 560.0, 0.0, 0.62);
   colour = mix(colour, water * g * 1.1, fog);
-  colour = mix(colour, colour * vec3(0.32, 0.42, 0.7), night * 0.78);
+  // Moonlight as in the water; jellies and comb jellies glow faintly at night
+  // rather than vanish into the dark.
+  float luma = dot(colour, vec3(0.3, 0.55, 0.15));
+  colour = mix(colour, luma * vec3(0.48, 0.58, 0.86) + colour * 0.22, night * 0.8);
+  colour += in_glow * night * vec3(0.10, 0.16, 0.24) * (0.6 + 0.4 * paint.rgb);
   float grade = _184_fog_grade.w;
   colour = clamp((colour - 0.45) * grade + 0.45, 0.0, 1.0);
-  out_colour = vec4(colour, paint.a);
+  out_colour = vec4(colour, min(1.0, paint.a * (1.0 + 0.7 * night * in_glow)));
 }

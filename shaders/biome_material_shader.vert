@@ -6,6 +6,12 @@
 // bells and trail their tentacles, rays ripple their wings, crawlers and
 // tethered animals twitch, plants and kelp sway with the current.
 //
+// Animals are placed in the layout's own sense, y growing downward from the
+// frame's centre (pointer positions arrive the same way), while models and
+// scenery are built with y up; the placement's y is turned over here.
+// Rays lying on the bed are tipped toward the viewer after their heading
+// turn, so their backs show whichever way they face.
+//
 // The habitat is seen straight on (x right, y up, z toward the viewer), so
 // the camera pass is an orthographic projection of the visible half-width
 // and half-height. The cast pass looks down from the surface instead: x
@@ -27,6 +33,11 @@ layout(location = 0) out vec3 out_world;
 layout(location = 1) out vec2 out_uv;
 layout(location = 2) out float out_weight;
 layout(location = 3) out vec2 out_shadow_uv;  // where this point falls in the cast map
+layout(location = 4) out float out_glow;       // floaters glow faintly at night
+layout(location = 5) out vec3 out_round;       // animals: a rounded normal, 0 for scenery
+
+const float ray_tilt = 0.42;  // radians (resting_ray_tilt on the CPU side); the far edge rises
+const float ray_drop = 0.5;  // model units the ray's body lies below its origin (ray_body_drop)
 
 bool is_scenery(int kind) { return kind == 0 || kind == 2 || kind == 3 || kind == 4 || kind == 10 || kind == 12; }
 bool is_floater(int kind) { return kind == 8 || kind == 9 || kind == 15 || kind == 19; }
@@ -68,19 +79,38 @@ void main() {
   int kind = int(_18_gait.x + 0.5);
   float t = _18_lens_time.z;
   vec3 world;
+  vec3 round_normal = vec3(0.0);
   if (is_scenery(kind)) {
     world = sway_scenery(in_position, kind, in_weight, t) + vec3(0.0, 0.0, _18_placement.z);
   } else {
     vec3 p = animate_animal(in_position, kind, in_weight);
+    // Bodies are long along x: pointing away from that axis (a little more
+    // across than up, as bodies are flatter than tall) gives a smooth normal
+    // that the facets blend toward.
+    vec3 r = vec3(0.0, in_position.y, 1.6 * in_position.z);
+    if (dot(r, r) < 1e-10) r = vec3(0.0, 0.0, 1.0);
     float drift = _18_specimen.z;
-    p = vec3(p.x, p.y * cos(drift) - p.z * sin(drift), p.y * sin(drift) + p.z * cos(drift));
     float heading = _18_gait.z;
-    p = vec3(p.x * cos(heading) - p.z * sin(heading), p.y, p.x * sin(heading) + p.z * cos(heading));
-    world = p * _18_placement.w + _18_placement.xyz;
+    mat3 roll = mat3(1.0, 0.0, 0.0, 0.0, cos(drift), sin(drift), 0.0, -sin(drift), cos(drift));
+    mat3 turn = mat3(cos(heading), 0.0, sin(heading), 0.0, 1.0, 0.0, -sin(heading), 0.0, cos(heading));
+    mat3 tip = kind == 7 ? mat3(1.0, 0.0, 0.0, 0.0, cos(ray_tilt), sin(ray_tilt), 0.0, -sin(ray_tilt), cos(ray_tilt))
+                         : mat3(1.0);
+    mat3 pose = tip * turn * roll;
+    if (kind == 7) {
+      // Tipped about its own body, not about the origin above it.
+      p = turn * roll * p + vec3(0.0, ray_drop, 0.0);
+      p = tip * p - vec3(0.0, ray_drop, 0.0);
+    } else {
+      p = pose * p;
+    }
+    round_normal = normalize(pose * r);
+    world = p * _18_placement.w + vec3(_18_placement.x, -_18_placement.y, _18_placement.z);
   }
   out_world = world;
   out_uv = in_uv;
   out_weight = in_weight;
+  out_glow = is_floater(kind) ? 1.0 : 0.0;
+  out_round = round_normal;
   out_shadow_uv = vec2(0.5 + 0.5 * world.x / _18_lens_time.x, 0.5 - 0.5 * (world.z + 30.0) / 230.0);
   if (_18_lens_time.w > 0.5) {
     gl_Position = vec4(world.x / _18_lens_time.x, (world.z + 30.0) / 230.0, 1.0 - (world.y + 197.0) / 420.0, 1.0);

@@ -1,10 +1,12 @@
 #version 450
-// The habitat's rising plume: bubbles leave the bed at the vent and rise,
-// wobbling, to the vent's top height; each instance is one bubble whose
-// whole life is a function of its number and the time.
+// The habitat's rising plume: bubbles leave the vent (a point on or below
+// the bed, in layout units with y growing downward) and rise, wobbling and
+// spreading, to the surface; each instance is one bubble whose whole life is
+// a function of its number and the time. Where the vent lies behind the bed
+// the depth test hides the bubbles until they clear it.
 
 layout(std140, binding = 0) uniform habitat_diffuser {
-  vec4 _48_vent;  // layout x, top height, z, spread
+  vec4 _48_vent;  // layout x, layout y (downward), z, spread
   vec4 _48_lens;  // half-width, half-height, time, night
   vec4 _48_tint;  // upper water colour, brightness
 };
@@ -21,7 +23,7 @@ void main() {
   float k = float(gl_InstanceID);
   float speed = 0.07 + 0.08 * hash(k, 1.0);
   float life = fract(_48_lens.z * speed + hash(k, 2.0));
-  float bottom = -185.0, top = _48_vent.y - 197.0;
+  float bottom = 197.0 - _48_vent.y, top = 205.0;
   float y = mix(bottom, top, life);
   float spread = _48_vent.w * (0.15 + 0.85 * life);
   float x = _48_vent.x - 350.0 + spread * (hash(k, 3.0) - 0.5) + 4.0 * sin(life * 23.0 + k);

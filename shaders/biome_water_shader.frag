@@ -55,6 +55,9 @@ void main() {
   }
 
   colour *= g * 1.15;
-  colour = mix(colour, colour * vec3(0.28, 0.38, 0.72), night * 0.8);
+  // Moonlight: mostly the water's brightness in a cool blue, a little of its
+  // own hue kept, so tea-brown or green water does not sink to black.
+  float luma = dot(colour, vec3(0.3, 0.55, 0.15));
+  colour = mix(colour, luma * vec3(0.46, 0.56, 0.86) + colour * 0.22, night * 0.85);
   out_colour = vec4(clamp(colour, 0.0, 1.0), 1.0);
 }

@@ -65,9 +65,10 @@ std::vector<ReadModel> read_pack(int habitat, BiomePackInfo& info) {
 TEST(HabitatAssets, EveryPackHoldsItsSpeciesAndSoundMeshes) {
   // The species each habitat's placement expects, in roster order: the
   // slots with fixed spots (kinds 5, 6, 7, 11, 14, 16, 18) must be the
-  // species those spots were laid out for.
+  // species those spots were laid out for, and of the two secondary spots
+  // the one low over the bed goes to the bed dwellers (shrimps, crabs).
   const std::vector<std::vector<uint32_t>> species{
-      {1, 1, 11, 9}, {1, 5, 9, 13}, {6, 1, 5, 1, 16}, {7, 1, 14, 15}, {1, 11, 1, 14, 18, 19}, {8, 9, 19, 15}};
+      {1, 1, 9, 11}, {1, 5, 9, 13}, {6, 1, 5, 1, 16}, {7, 1, 15, 14}, {1, 11, 1, 14, 18, 19}, {8, 9, 19, 15}};
   for (int h = 0; h < habitat_count; ++h) {
     SCOPED_TRACE(biome_file_name(h));
     BiomePackInfo info;

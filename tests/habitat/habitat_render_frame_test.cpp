@@ -205,6 +205,32 @@ TEST_F(HabitatFrame, SpecimenFillsTheMiddle) {
   EXPECT_GT(std::abs(before.luma() - after.luma()) + std::abs(before.r - after.r) + std::abs(before.b - after.b), 10);
 }
 
+TEST_F(HabitatFrame, PlacementYGrowsDownTheFrame) {
+  // Placement and pointer positions count y downward from the frame's
+  // centre; an animal placed at +y must be drawn in the lower half.
+  load(0, 1);
+  pose_specimen(life, -1, 0);
+  const Pixels empty = frame(320, 180);
+  pose_specimen(life, 0, 0);
+  life.animals[0].scale *= 0.35f;
+  auto changed_rows = [&](float y) {
+    life.animals[0].position.y = life.animals[0].home.y = y;
+    const Pixels p = frame(320, 180);
+    double top = 0, bottom = 0;
+    for (int row = 0; row < 180; ++row)
+      for (int x = 0; x < 320; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const size_t i = (size_t(row) * 320 + x) * 4 + c;
+          (row < 90 ? top : bottom) += std::abs(int(p[i]) - int(empty[i]));
+        }
+    return std::pair{top, bottom};
+  };
+  const auto [low_top, low_bottom] = changed_rows(110);
+  EXPECT_GT(low_bottom, 4 * low_top);
+  const auto [high_top, high_bottom] = changed_rows(-110);
+  EXPECT_GT(high_top, 4 * high_bottom);
+}
+
 TEST_F(HabitatFrame, SandPuffsRiseAroundTheRestingRay) {
   load(3, 4);
   ASSERT_EQ(renderer.pack.models[life.animals[0].model].kind, 7u);

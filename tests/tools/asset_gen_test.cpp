@@ -19,6 +19,8 @@
 #include "tools/asset_gen/reef_layouts.h"
 #include "tools/asset_gen/reef_shapes.h"
 #include "tools/asset_gen/triangle_budget.h"
+#include "tools/habitat_gen/habitats.h"
+#include "life/habitat_placement.h"
 
 namespace tidemere::asset_gen {
 namespace {
@@ -324,6 +326,35 @@ TEST_F(AquariumAssets, AFullReefFrameFitsTheSoftwareRasteriser) {
   const size_t clock = layout_triangles(*content_, 0, 0).clock;
   EXPECT_GT(clock, 4u + 2 * 40);
   EXPECT_LT(clock, 4u + 2 * 100);
+}
+
+TEST(HabitatBudget, EveryFullHabitatFrameFitsTheReefBudget) {
+  // The habitat scenes run on the same software rasteriser as the reefs: a
+  // full population's frame, and its shadow cast, stay inside the budget a
+  // reef frame is held to.
+  for (int h = 0; h < 6; ++h) {
+    const BiomePackInput pack = habitat_gen::habitat_pack(h);
+    HabitatLife life;
+    life.pack.habitat_index = h;
+    life.pack.version2 = pack.version >= 2;
+    std::vector<HabitatModelTriangles> models;
+    for (size_t i = 0; i < pack.models.size(); ++i) {
+      const BiomeModelInput& m = pack.models[i];
+      models.push_back({m.kind, m.indices.size() / 3});
+      life.pack.models.push_back({m.kind, m.length, m.height});
+      const bool scenery = m.kind == 0 || m.kind == 2 || m.kind == 3 || m.kind == 4 || m.kind == 10 || m.kind == 12;
+      if (!scenery) life.pack.roster.push_back(i);
+    }
+    place_animals(life, 28);
+    ASSERT_EQ(life.animals.size(), 28u);
+    std::vector<uint64_t> placed;
+    for (const HabitatAnimal& a : life.animals) placed.push_back(a.model);
+    const HabitatPassTriangles t = habitat_triangles(models, placed);
+    EXPECT_LT(t.main_pass(), 80000u) << "habitat " << h << ": scenery " << t.scenery << " animals " << t.animals << " cast " << t.cast;
+    EXPECT_LE(t.cast, t.main_pass()) << "habitat " << h;
+    EXPECT_GT(t.scenery, 0u);
+    EXPECT_GT(t.animals, 0u);
+  }
 }
 
 TEST(ReefShapes, ThinningKeepsBothEndsAndEveryOtherPoint) {

@@ -51,7 +51,7 @@ void loft_body(const FishSpecies& sp, FishModel& m) {
       const float cy = std::copysign(std::pow(std::fabs(c), 0.85f), c);
       const float sz = std::copysign(std::pow(std::fabs(sn), 0.8f), sn);
       MeshVertex v;
-      v.position = {x, cy >= 0 ? s.top * cy : s.bottom * cy, s.width * sz};
+      v.position = {x, (cy >= 0 ? s.top * cy : s.bottom * cy) + snout_drop(sp, x), s.width * sz};
       v.uv = project(m.body_uv, v.position);
       mesh.add(v);
     }
@@ -72,7 +72,7 @@ void loft_body(const FishSpecies& sp, FishModel& m) {
         mesh.triangle(c, b, a);
     }
   };
-  cap(sp.snout_x + 0.003f, first, true);
+  cap(sp.snout_x + 0.0005f, first, true);
   cap(sp.stalk_x - 0.002f, first + rings * stride, false);
 }
 
@@ -180,7 +180,12 @@ void paired_fin(const FishSpecies& sp, FishModel& m, bool pectoral, float side) 
 void eye(const FishSpecies& sp, FishModel& m, float side) {
   constexpr int rings = 3, segments = 12;
   const BodySection sec = body_section(sp, sp.eye_x);
-  const Vec3 centre{sp.eye_x, sp.eye_y, side * (sec.width * 0.86f - sp.eye_radius * 0.35f)};
+  // Set into the head: only the cornea's dome stands proud of the skin.
+  // The skin's depth at the eye's height follows the loft's section shape.
+  const float h = clampf(sp.eye_y / (sp.eye_y >= 0 ? sec.top : sec.bottom), -0.99f, 0.99f);
+  const float c = std::pow(std::fabs(h), 1 / 0.85f);
+  const float skin = sec.width * std::pow(std::sqrt(std::max(0.0f, 1 - c * c)), 0.8f);
+  const Vec3 centre{sp.eye_x, sp.eye_y + snout_drop(sp, sp.eye_x), side * (skin - sp.eye_radius * 0.25f)};
   const uint32_t first = static_cast<uint32_t>(m.eyes.vertices.size());
   for (int r = 0; r <= rings; ++r) {
     const float polar = 0.5f * pi * static_cast<float>(r) / rings;  // 0 at the pupil
@@ -188,7 +193,7 @@ void eye(const FishSpecies& sp, FishModel& m, float side) {
       const float a = two_pi * static_cast<float>(k) / segments;
       const Vec3 local{std::sin(polar) * std::cos(a), std::sin(polar) * std::sin(a), std::cos(polar)};
       MeshVertex v;
-      v.position = centre + Vec3{local.x, local.y, side * local.z * 0.6f} * sp.eye_radius;
+      v.position = centre + Vec3{local.x, local.y, side * local.z * 0.45f} * sp.eye_radius;
       v.normal = normalize({local.x, local.y, side * local.z});
       v.uv = {0.5f + 0.5f * local.x, 0.5f - 0.5f * local.y};
       v.colour = with_alpha(hex_colour(sp.iris), 1);
@@ -204,7 +209,22 @@ void eye(const FishSpecies& sp, FishModel& m, float side) {
 
 BodySection body_section(const FishSpecies& sp, float x) {
   const float t = (sp.snout_x - x) / (sp.snout_x - sp.stalk_x);
-  return {profile(sp.top, t), profile(sp.bottom, t), profile(sp.width, t)};
+  BodySection s{profile(sp.top, t), profile(sp.bottom, t), profile(sp.width, t)};
+  // The snout rounds off like the end of an egg instead of stopping in a
+  // flat disc, over a length that is each species' own; the brow fills or
+  // hollows the forehead behind it.
+  const float n = clampf(t / std::max(sp.nose, 0.01f), 0, 1);
+  const float round = std::sqrt(n * (2 - n));
+  const float forehead = 1 + sp.brow * std::sin(pi * clampf(t / 0.34f, 0, 1)) * (1 - n * 0.3f);
+  s.top = std::max(0.0005f, s.top * round * forehead);
+  s.bottom = std::max(0.0005f, s.bottom * round);
+  s.width = std::max(0.0005f, s.width * std::sqrt(round));
+  return s;
+}
+
+float snout_drop(const FishSpecies& sp, float x) {
+  const float t = (sp.snout_x - x) / (sp.snout_x - sp.stalk_x);
+  return sp.mouth * (1 - smoothstepf(0, 0.3f, t));
 }
 
 FishModel build_fish(const FishSpecies& sp) {

@@ -32,6 +32,8 @@ struct BodySection {
   float top = 0, bottom = 0, width = 0;
 };
 BodySection body_section(const FishSpecies& species, float x);
+// How far the body axis is lowered (negative) or raised toward the snout.
+float snout_drop(const FishSpecies& species, float x);
 
 FishModel build_fish(const FishSpecies& species);
 

@@ -17,7 +17,7 @@ struct Paint {
 };
 
 // A soft band of half-width w around centre c.
-float band(float v, float c, float w, float soft = 0.012f) { return 1.0f - smoothstepf(w - soft, w + soft, std::fabs(v - c)); }
+float band(float v, float c, float w, float soft = 0.016f) { return 1.0f - smoothstepf(w - soft, w + soft, std::fabs(v - c)); }
 
 struct BodyPoint {
   float x = 0, y = 0;
@@ -36,7 +36,9 @@ Paint paint_body_point(const FishSpecies& sp, const BodyPoint& p) {
       // Three white bands: behind the eye, mid-body (bulging forward up
       // top) and at the tail stalk, each edged in black.
       const float b1 = 0.25f - 0.05f * p.yn * p.yn, b2 = 0.52f - 0.07f * p.yn, b3 = 0.9f;
-      const float w1 = 0.055f, w2 = 0.06f + 0.02f * p.yn, w3 = 0.04f;
+      // Bands narrow toward the back and belly, so their ends are round.
+      const float taper = 1 - 0.45f * std::pow(std::fabs(p.yn), 5.0f);
+      const float w1 = 0.055f * taper, w2 = (0.06f + 0.02f * p.yn) * taper, w3 = 0.04f * taper;
       const float white = std::max({band(p.xn, b1, w1), band(p.xn, b2, w2), band(p.xn, b3, w3)});
       const float edge = std::max({band(p.xn, b1, w1 + 0.016f), band(p.xn, b2, w2 + 0.016f), band(p.xn, b3, w3 + 0.014f)});
       c = mix(c, hex_colour(0x161210), edge * (1 - white));
@@ -66,8 +68,9 @@ Paint paint_body_point(const FishSpecies& sp, const BodyPoint& p) {
     }
     case FishPattern::MoorishIdol: {
       Vec3 c = mix(hex_colour(0xf2ecd6), hex_colour(0xfbf8ee), belly);
-      const float front = band(p.xn, 0.33f - 0.03f * p.yn, 0.085f, 0.01f);
-      const float rear = band(p.xn, 0.7f + 0.04f * p.yn, 0.085f, 0.01f);
+      const float taper = 1 - 0.3f * std::pow(std::fabs(p.yn), 5.0f);
+      const float front = band(p.xn, 0.33f - 0.03f * p.yn, 0.085f * taper, 0.014f);
+      const float rear = band(p.xn, 0.7f + 0.04f * p.yn, 0.085f * taper, 0.014f);
       // Yellow wash on the rear back and an orange saddle on the snout.
       c = mix(c, hex_colour(0xf5cf2e), smoothstepf(0.76f, 0.84f, p.xn) * smoothstepf(-0.4f, 0.2f, p.yn) * 0.9f);
       c = mix(c, hex_colour(0xee8a2a), band(p.xn, 0.12f, 0.05f, 0.02f) * smoothstepf(0.1f, 0.6f, p.yn));
@@ -237,9 +240,14 @@ FishSkin paint_fish(const FishSpecies& sp, const FishModel& m) {
       p.x = bp.x_min + (static_cast<float>(x) + 0.5f) / bw * (bp.x_max - bp.x_min);
       p.y = bp.y_max - (static_cast<float>(y) + 0.5f) / bh * (bp.y_max - bp.y_min);
       const BodySection s = body_section(sp, p.x);
+      const float axis_y = p.y - snout_drop(sp, p.x);
       p.xn = saturate((sp.snout_x - p.x) / (sp.snout_x - sp.stalk_x));
-      p.yn = clampf(p.y >= 0 ? p.y / s.top : p.y / s.bottom, -1, 1);
-      Paint paint = paint_body_point(sp, p);
+      p.yn = clampf(axis_y >= 0 ? axis_y / s.top : axis_y / s.bottom, -1, 1);
+      // Markings have feathered, slightly wandering edges, as pigment does.
+      BodyPoint marked = p;
+      marked.xn += 0.028f * (fbm2(p.x * 520, p.y * 520, 91 + sp.mesh_kind, 3) - 0.5f);
+      marked.yn += 0.09f * (fbm2(p.x * 430 + 17, p.y * 430, 57 + sp.mesh_kind, 3) - 0.5f);
+      Paint paint = paint_body_point(sp, marked);
       // Scales: staggered cells, smaller toward head and belly; none on the head.
       float inside = 0, tone = 0.5f;
       const float groove = scale_groove(p.x / scale_size, p.y / (scale_size * 0.85f), &inside, &tone);
@@ -248,9 +256,15 @@ FishSkin paint_fish(const FishSpecies& sp, const FishModel& m) {
       Vec3 c = paint.colour * (1.0f - 0.045f * groove * scale_mask) * sheen;
       // Countershading: a little darker on the back, lighter on the belly.
       c = c * (1.0f - 0.08f * smooth01(p.yn)) + Vec3{0.04f, 0.04f, 0.04f} * smooth01(-p.yn);
-      // Darker, smoother snout and gill cover line.
-      const float gill = band(p.xn, 0.2f + 0.04f * p.yn * p.yn, 0.006f, 0.006f) * (1 - smooth01(std::fabs(p.yn) - 0.6f));
-      c = c * (1.0f - 0.18f * gill);
+      // The gill cover: a bony plate whose rear edge sweeps back in a curve
+      // from the throat to the nape, a fine dark seam with a pale lip
+      // behind it, the plate itself a shade darker and smoother.
+      const float edge = 0.17f + 0.09f * p.yn * p.yn + 0.025f * p.yn;
+      const float fade = 1 - smoothstepf(0.7f, 0.95f, std::fabs(p.yn));
+      const float gill = band(p.xn, edge, 0.004f, 0.006f) * fade;
+      const float lip = band(p.xn, edge + 0.012f, 0.004f, 0.006f) * fade;
+      const float cover = (1 - smoothstepf(edge - 0.01f, edge, p.xn)) * fade;
+      c = c * (1.0f - 0.2f * gill - 0.05f * cover) + Vec3{0.05f, 0.05f, 0.05f} * lip;
       skin.body_pigment.set(x, y, with_alpha(c, 1));
       skin.body_response.set(x, y, {paint.gloss, 1.0f - 0.35f * groove * scale_mask - 0.3f * gill,
                                     paint.iridescence * (0.7f + 0.3f * scale_mask), paint.translucency});

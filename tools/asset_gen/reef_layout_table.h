@@ -43,7 +43,8 @@ struct LayoutPlan {
   size_t count = 0;
 };
 
-// Coral garden: a low ridge of rock at the back, coral heads before it.
+// Coral garden: a low ridge of rock at the back, coral heads before it, the
+// anemone off to the left of a front row of rubble and cup corals.
 inline constexpr Placement layout_garden[] = {
     {batch_rock, -0.30f, -0.30f, 0, 0.3f, 1.7f, 1.6f, 1.3f, 0.96f, 0.93f, 0.9f},
     {batch_rock, 0.05f, -0.36f, 0, 1.2f, 1.4f, 1.2f, 1.1f, 0.9f, 0.9f, 0.92f},
@@ -55,16 +56,17 @@ inline constexpr Placement layout_garden[] = {
     {batch_brain, -0.17f, -0.06f, 0, 0.5f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
     {batch_branching, 0.38f, -0.08f, 0, 1.1f, 1.1f, 1.1f, 1.1f, 1, 1, 1},
     {batch_pillar, 0.56f, -0.02f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
-    {batch_cup, 0.12f, 0.02f, 0, 0.9f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
+    {batch_cup, 0.44f, 0.13f, 0, 0.9f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
     {batch_leather, -0.45f, 0.0f, 0, 2.1f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
-    {batch_anemone, -0.04f, 0.11f, 0, 0.0f, 1.2f, 1.2f, 1.2f, 1, 1, 1},
-    {batch_rubble, 0.26f, 0.13f, 0, 0.6f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
-    {batch_sea_grass, 0.48f, 0.14f, 0, 0.0f, 1.2f, 1.0f, 1.2f, 1, 1, 1},
+    {batch_anemone, -0.28f, 0.13f, 0, 0.0f, 1.2f, 1.2f, 1.2f, 1, 1, 1},
+    {batch_rubble, 0.06f, 0.15f, 0, 0.6f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
+    {batch_sea_grass, -0.58f, 0.15f, 0, 0.0f, 1.2f, 1.0f, 1.2f, 1, 1, 1},
     {batch_sponge, -0.6f, -0.18f, 0, 0.4f, 1.1f, 1.1f, 1.1f, 1, 1, 1},
     {batch_kelp, 0.62f, -0.40f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
 };
 
-// The arch: two rock pillars under a slab, a swim-through in the middle.
+// The arch: two rock pillars under a slab, a swim-through in the middle that
+// frames the anemone.
 inline constexpr Placement layout_arch[] = {
     {batch_rock, -0.23f, -0.26f, 0, 0.2f, 0.8f, 2.5f, 0.9f, 0.95f, 0.92f, 0.88f},
     {batch_rock, 0.23f, -0.26f, 0, 2.4f, 0.8f, 2.5f, 0.9f, 0.93f, 0.92f, 0.9f},
@@ -75,16 +77,17 @@ inline constexpr Placement layout_arch[] = {
     {batch_sea_fan, 0.46f, -0.42f, 0, -0.25f, 1.0f, 1.1f, 1.0f, 1.05f, 0.9f, 0.95f},
     {batch_table, 0.5f, -0.1f, 0, 0.3f, 1.2f, 1.0f, 1.2f, 1, 1, 1},
     {batch_branching, -0.48f, -0.08f, 0, 2.2f, 1.0f, 1.0f, 1.0f, 0.95f, 1.0f, 1.05f},
-    {batch_anemone, 0.18f, 0.1f, 0, 0.0f, 1.1f, 1.1f, 1.1f, 1, 1, 1},
-    {batch_cup, -0.12f, 0.05f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
-    {batch_rubble, -0.3f, 0.13f, 0, 1.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
-    {batch_sea_grass, 0.44f, 0.15f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 0.95f, 1.0f, 0.85f},
+    {batch_anemone, 0.0f, 0.02f, 0, 0.0f, 1.1f, 1.1f, 1.1f, 1, 1, 1},
+    {batch_cup, 0.3f, 0.12f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
+    {batch_rubble, 0.52f, 0.14f, 0, 1.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
+    {batch_sea_grass, -0.46f, 0.15f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 0.95f, 1.0f, 0.85f},
     {batch_sponge, -0.63f, -0.32f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
     {batch_pillar, 0.64f, -0.26f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
     {batch_leather, 0.3f, -0.03f, 0, 0.5f, 0.9f, 0.9f, 0.9f, 1, 1, 1},
 };
 
-// Kelp ledge: a high rock shelf on the left, kelp rising behind on the right.
+// Kelp ledge: a high rock shelf on the left, kelp rising behind on the right,
+// the anemone below the kelp.
 inline constexpr Placement layout_ledge[] = {
     {batch_rock, -0.42f, -0.26f, 0, 0.6f, 2.0f, 2.2f, 1.6f, 0.92f, 0.9f, 0.86f},
     {batch_rock, -0.18f, -0.38f, 0, 1.9f, 1.5f, 1.3f, 1.2f, 0.95f, 0.93f, 0.9f},
@@ -95,9 +98,9 @@ inline constexpr Placement layout_ledge[] = {
     {batch_brain, -0.42f, -0.27f, 0.27f, 0.0f, 0.8f, 0.8f, 0.8f, 1, 1, 1},
     {batch_sea_fan, -0.6f, -0.08f, 0.02f, 0.9f, 0.9f, 0.9f, 0.9f, 1, 1, 1},
     {batch_rubble, 0.05f, 0.04f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
-    {batch_rubble, 0.5f, 0.05f, 0, 1.4f, 0.9f, 0.9f, 0.9f, 1, 1, 1},
-    {batch_anemone, 0.15f, 0.13f, 0, 0.0f, 1.1f, 1.1f, 1.1f, 1, 1, 1},
-    {batch_sea_grass, 0.34f, 0.1f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1.05f, 1.0f, 0.82f},
+    {batch_rubble, 0.3f, 0.02f, 0, 1.4f, 0.9f, 0.9f, 0.9f, 1, 1, 1},
+    {batch_anemone, 0.46f, 0.12f, 0, 0.0f, 1.1f, 1.1f, 1.1f, 1, 1, 1},
+    {batch_sea_grass, 0.16f, 0.14f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1.05f, 1.0f, 0.82f},
     {batch_sea_grass, -0.32f, 0.14f, 0, 1.0f, 0.9f, 1.0f, 0.9f, 1, 1, 1},
     {batch_leather, -0.02f, -0.26f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
     {batch_cup, 0.62f, -0.02f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
@@ -122,7 +125,8 @@ inline constexpr Placement layout_twins[] = {
     {batch_sponge, 0.16f, -0.38f, 0, 0.0f, 0.9f, 0.9f, 0.9f, 1, 1, 1},
 };
 
-// The reef wall: rock along the back, corals in its ledges, sand in front.
+// The reef wall: rock along the back, corals in its ledges, sand in front
+// with the anemone at its left end.
 inline constexpr Placement layout_wall[] = {
     {batch_rock, -0.55f, -0.38f, 0, 0.0f, 1.3f, 2.3f, 1.0f, 0.93f, 0.9f, 0.86f},
     {batch_rock, -0.28f, -0.4f, 0, 1.0f, 1.3f, 2.6f, 1.0f, 0.96f, 0.92f, 0.88f},
@@ -137,11 +141,11 @@ inline constexpr Placement layout_wall[] = {
     {batch_pillar, -0.62f, -0.15f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
     {batch_branching, 0.28f, -0.14f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
     {batch_staghorn, -0.3f, -0.14f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
-    {batch_anemone, -0.1f, 0.08f, 0, 0.0f, 1.2f, 1.2f, 1.2f, 1, 1, 1},
+    {batch_anemone, -0.44f, 0.12f, 0, 0.0f, 1.2f, 1.2f, 1.2f, 1, 1, 1},
     {batch_rubble, 0.3f, 0.11f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
     {batch_leather, 0.08f, -0.1f, 0, 0.0f, 0.9f, 0.9f, 0.9f, 1, 1, 1},
-    {batch_cup, -0.4f, 0.05f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
-    {batch_sea_grass, 0.5f, 0.13f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 0.92f, 1.0f, 0.9f},
+    {batch_cup, -0.12f, 0.1f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
+    {batch_sea_grass, 0.12f, 0.15f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 0.92f, 1.0f, 0.9f},
 };
 
 // Sea grass meadow: low relief, one great table coral, a rubble trail.
@@ -158,7 +162,7 @@ inline constexpr Placement layout_meadow[] = {
     {batch_rubble, 0.05f, 0.02f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
     {batch_rubble, -0.36f, 0.13f, 0, 2.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
     {batch_rock, 0.6f, -0.3f, 0, 0.0f, 0.9f, 0.8f, 0.9f, 0.95f, 0.92f, 0.88f},
-    {batch_anemone, 0.22f, 0.1f, 0, 0.0f, 1.1f, 1.1f, 1.1f, 1, 1, 1},
+    {batch_anemone, -0.44f, 0.12f, 0, 0.0f, 1.1f, 1.1f, 1.1f, 1, 1, 1},
     {batch_cup, -0.05f, -0.13f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
     {batch_kelp, -0.63f, -0.3f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
     {batch_sponge, 0.58f, -0.05f, 0, 0.0f, 0.8f, 0.8f, 0.8f, 1, 1, 1},

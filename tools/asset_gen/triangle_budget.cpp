@@ -41,4 +41,22 @@ PassTriangles layout_triangles(const AquariumContent& content, int layout, int f
   return t;
 }
 
+HabitatPassTriangles habitat_triangles(std::span<const HabitatModelTriangles> models,
+                                       std::span<const uint64_t> animal_models) {
+  auto scenery = [](uint32_t k) { return k == 0 || k == 2 || k == 3 || k == 4 || k == 10 || k == 12; };
+  auto casts = [](uint32_t k) { return k != 8 && k != 9 && k != 10 && k != 12 && k != 15 && k != 19; };
+  HabitatPassTriangles t;
+  for (const HabitatModelTriangles& m : models) {
+    if (!scenery(m.kind)) continue;
+    t.scenery += m.triangles;
+    if (casts(m.kind)) t.cast += m.triangles;
+  }
+  for (uint64_t a : animal_models) {
+    const HabitatModelTriangles& m = models[static_cast<size_t>(a)];
+    t.animals += m.triangles;
+    if (casts(m.kind)) t.cast += m.triangles;
+  }
+  return t;
+}
+
 }  // namespace tidemere::asset_gen

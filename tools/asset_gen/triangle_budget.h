@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 
 #include "tools/asset_gen/aquarium_content.h"
 
@@ -31,5 +33,22 @@ size_t heaviest_fish_triangles(const AquariumContent& content);
 size_t clock_triangles();
 
 PassTriangles layout_triangles(const AquariumContent& content, int layout, int fish_count);
+
+// A habitat frame draws every scenery model once and every placed animal's
+// model once; its shadow cast leaves out the floaters (jellies), the light
+// shafts and the backdrop.
+struct HabitatModelTriangles {
+  uint32_t kind = 0;
+  size_t triangles = 0;
+};
+struct HabitatPassTriangles {
+  size_t scenery = 0;
+  size_t animals = 0;
+  size_t cast = 0;
+  size_t main_pass() const { return scenery + animals; }
+};
+// animal_models: the model position of every placed animal.
+HabitatPassTriangles habitat_triangles(std::span<const HabitatModelTriangles> models,
+                                       std::span<const uint64_t> animal_models);
 
 }  // namespace tidemere::asset_gen

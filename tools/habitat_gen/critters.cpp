@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "habitat/habitat_pose.h"
 #include "tools/habitat_gen/shapes.h"
 
 namespace tidemere::habitat_gen {
@@ -69,6 +70,21 @@ float box_y(Box b, float v) { return b.top - v * b.height; }
 
 float mottle(float u, float v, uint32_t seed, float scale = 18) { return fbm(u * scale, v * scale, seed, 4); }
 
+// A smooth curve near the control points (corner cutting, ends kept).
+std::vector<V3> smooth_path(std::vector<V3> p, int rounds) {
+  for (int r = 0; r < rounds; ++r) {
+    std::vector<V3> q{p.front()};
+    for (size_t i = 0; i + 1 < p.size(); ++i) {
+      const V3 a = p[i], b = p[i + 1];
+      q.push_back({0.75f * a.x + 0.25f * b.x, 0.75f * a.y + 0.25f * b.y, 0.75f * a.z + 0.25f * b.z});
+      q.push_back({0.25f * a.x + 0.75f * b.x, 0.25f * a.y + 0.75f * b.y, 0.25f * a.z + 0.75f * b.z});
+    }
+    q.push_back(p.back());
+    p = q;
+  }
+  return p;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- jellyfish
@@ -85,8 +101,9 @@ Model jelly_model(uint32_t kind, const JellyStyle& j) {
     };
   };
   auto bell_weight = [](float t) { return 0.55f * t * t; };
-  Mesh outer = lathe_y(32, 12, profile(1, 1), bell_weight);
-  Mesh inner = lathe_y(32, 10, profile(0.9f, 0.78f), bell_weight);
+  // Tessellated lightly: a drift of jellies is most of its habitat's frame.
+  Mesh outer = lathe_y(24, 9, profile(1, 1), bell_weight);
+  Mesh inner = lathe_y(24, 7, profile(0.9f, 0.78f), bell_weight);
   flip_winding(inner);
   append(outer, inner);
   const float bell_top = h * 1.05f;
@@ -99,8 +116,8 @@ Model jelly_model(uint32_t kind, const JellyStyle& j) {
     const float a = 2 * pi * (float(k) + 0.5f) / float(j.tentacles);
     const float r = radius * std::sin(phi_max) * 1.05f;
     std::vector<V3> pts;
-    for (int i = 0; i <= 10; ++i) {
-      const float s = float(i) / 10;
+    for (int i = 0; i <= 6; ++i) {
+      const float s = float(i) / 6;
       const float curl = 0.05f * std::sin(s * 5 + float(k));
       pts.push_back({(r * (1 - 0.25f * s)) * std::cos(a) + curl, rim_y - j.tentacle_length * s * (0.8f + 0.2f * hash01(k, 1, j.seed)),
                      -(r * (1 - 0.25f * s)) * std::sin(a)});
@@ -208,7 +225,7 @@ Model comb_jelly_model(uint32_t kind, uint32_t seed) {
 Model ray_model(uint32_t kind, uint32_t back, uint32_t spots, uint32_t seed) {
   Model model;
   model.kind = kind;
-  constexpr float span = 0.5f, tilt = 0.95f;
+  constexpr float span = 0.5f;
   auto half_width = [](float x) {
     const float xn = (x + 0.04f) / 0.38f;
     return span * std::pow(std::max(0.0f, 1 - std::fabs(xn)), 0.55f) * (x > -0.04f ? 1 - 0.25f * xn * xn : 1);
@@ -226,17 +243,21 @@ Model ray_model(uint32_t kind, uint32_t back, uint32_t spots, uint32_t seed) {
   model.mesh = disc(true);
   append(model.mesh, disc(false));
   append(model.mesh, limb({{-0.38f, 0.01f, 0}, {-0.6f, 0.015f, 0}, {-0.82f, 0.0f, 0}}, 0.022f, 0.004f, 0.2f, 0.6f));
-  rotate_x(model.mesh, tilt);
-  const Box box{-0.84f, 0.45f, 1.2f, 0.9f};
-  project(model.mesh, box);
-  const float st = std::sin(tilt);
+  // The ray lies flat, its back up, its body below the model's origin (its
+  // place is given above the sand it lies on); the vertex stage tips it
+  // toward the viewer. The painting is seen from above: u along the body, v
+  // across.
+  const Box box{-0.84f, 0.5f, 1.2f, 1.0f};
+  for (HabitatVertex& v : model.mesh.vertices) {
+    v.uv = {(v.position[0] - box.left) / box.width, (box.top - v.position[2]) / box.height};
+    v.position[1] -= ray_body_drop;
+  }
   model.image = paint(256, 192, [&](float u, float v) {
-    const float x = box_x(box, u), yp = box_y(box, v);
-    const float z = -yp / st;  // back to the disc's own across coordinate
+    const float x = box_x(box, u), z = box_y(box, v);
     const float w = half_width(x);
     if (x < -0.36f) {
       Rgba c = shade(hex(back), 0.7f);
-      c.a = std::fabs(yp) < 0.03f ? 1 : 0;
+      c.a = std::fabs(z) < 0.03f ? 1 : 0;
       return c;
     }
     if (std::fabs(z) > w + 0.01f) return Rgba{0.5f, 0.45f, 0.35f, 0};
@@ -260,27 +281,48 @@ Model ray_model(uint32_t kind, uint32_t back, uint32_t spots, uint32_t seed) {
 Model crab_model(uint32_t kind, uint32_t shell, uint32_t seed) {
   Model model;
   model.kind = kind;
-  model.mesh = ellipsoid({0, 0, 0}, {0.26f, 0.11f, 0.19f}, 20, 10, 0);
+  // Seen face on: a broad, flat-bottomed carapace with a domed back and a
+  // toothed front rim, eyes on short stalks, heavy claws held forward and
+  // four jointed walking legs a side, thick at the hip, tapering to points.
+  model.mesh = ellipsoid({0, 0.02f, 0}, {0.27f, 0.1f, 0.2f}, 18, 9, 0);
+  for (HabitatVertex& v : model.mesh.vertices) {
+    float& y = v.position[1];
+    if (y < -0.03f) y = -0.03f - 0.3f * (y + 0.03f);  // a flatter underside
+    y += 0.02f * std::cos(v.position[0] * 14) * smoothstep(0.0f, 0.15f, v.position[2]);  // rim teeth
+  }
   for (float side : {-1.0f, 1.0f}) {
-    append(model.mesh, ellipsoid({side * 0.07f, 0.13f, 0.12f}, {0.025f, 0.025f, 0.025f}, 8, 5, 0.1f));
-    append(model.mesh, limb({{side * 0.05f, 0.06f, 0.12f}, {side * 0.07f, 0.12f, 0.12f}}, 0.01f, 0.01f, 0.1f, 0.1f));
-    append(model.mesh, limb({{side * 0.2f, 0.0f, 0.12f}, {side * 0.3f, 0.06f, 0.2f}}, 0.035f, 0.03f, 0.2f, 0.3f));
-    append(model.mesh, ellipsoid({side * 0.37f, 0.05f, 0.2f}, {0.11f, 0.06f, 0.05f}, 12, 8, 0.35f));
-    for (int k = 0; k < 3; ++k) {
-      const float z = 0.08f - 0.09f * float(k);
-      append(model.mesh, limb({{side * 0.2f, -0.02f, z}, {side * 0.36f, 0.04f, z - 0.03f}, {side * 0.5f, -0.14f, z - 0.06f}},
-                              0.022f, 0.01f, 0.3f, 0.8f));
+    append(model.mesh, limb({{side * 0.06f, 0.08f, 0.15f}, {side * 0.08f, 0.14f, 0.17f}}, 0.014f, 0.012f, 0.1f, 0.1f));
+    append(model.mesh, ellipsoid({side * 0.08f, 0.155f, 0.17f}, {0.022f, 0.022f, 0.022f}, 8, 5, 0.1f));
+    // Claw: upper arm, wrist, a swollen palm and two fingers.
+    append(model.mesh, limb({{side * 0.2f, 0.0f, 0.12f}, {side * 0.3f, 0.07f, 0.17f}, {side * 0.3f, 0.1f, 0.23f}}, 0.045f,
+                            0.035f, 0.2f, 0.3f));
+    append(model.mesh, ellipsoid({side * 0.28f, 0.1f, 0.27f}, {0.075f, 0.055f, 0.055f}, 12, 7, 0.35f));
+    append(model.mesh, limb({{side * 0.23f, 0.12f, 0.3f}, {side * 0.16f, 0.1f, 0.33f}, {side * 0.12f, 0.06f, 0.33f}},
+                            0.03f, 0.01f, 0.35f, 0.4f));
+    append(model.mesh, limb({{side * 0.24f, 0.07f, 0.3f}, {side * 0.17f, 0.04f, 0.32f}, {side * 0.14f, 0.03f, 0.32f}},
+                            0.022f, 0.008f, 0.35f, 0.4f));
+    for (int k = 0; k < 4; ++k) {
+      const float z = 0.09f - 0.07f * float(k), out = 1 + 0.06f * float(k % 3);
+      append(model.mesh, limb({{side * 0.22f, -0.01f, z},
+                               {side * 0.36f * out, 0.09f, z - 0.02f},
+                               {side * 0.48f * out, 0.03f, z - 0.04f},
+                               {side * 0.54f * out, -0.13f, z - 0.05f}},
+                              0.032f, 0.01f, 0.3f, 0.8f));
     }
   }
-  const Box box{-0.55f, 0.2f, 1.1f, 0.4f};
+  const Box box{-0.6f, 0.22f, 1.2f, 0.4f};
   project(model.mesh, box);
   model.image = paint(256, 96, [&](float u, float v) {
     const float x = box_x(box, u), y = box_y(box, v);
-    Rgba c = shade(hex(shell), 0.8f + 0.35f * mottle(u, v, seed, 20));
-    c = shade(c, 0.75f + 0.35f * smoothstep(-0.1f, 0.1f, y));
-    if (std::fabs(x) > 0.43f && y > 0.0f) c = mix(c, hex(0x2a1810), 0.8f);  // dark claw tips
+    Rgba c = shade(hex(shell), 0.78f + 0.36f * mottle(u, v, seed, 20));
+    c = shade(c, 0.7f + 0.4f * smoothstep(-0.1f, 0.1f, y));
+    // Granules on the back, a pale underside, leg joints banded.
+    if (value_noise(u * 90, v * 40, seed + 3) > 0.7f && y > 0.0f) c = shade(c, 1.15f);
+    if (y < -0.02f && std::fabs(x) < 0.25f) c = mix(c, hex(0xe8d0b0), 0.5f);
+    if (std::fabs(x) > 0.3f && std::sin(x * 60) > 0.7f) c = shade(c, 0.8f);
+    if (std::fabs(x) > 0.12f && std::fabs(x) < 0.3f && y > 0.05f) c = mix(c, hex(0x2a1810), 0.25f);
     for (float side : {-1.0f, 1.0f})
-      if (std::hypot(x - side * 0.07f, y - 0.13f) < 0.02f) c = hex(0x0a0a0a);
+      if (std::hypot(x - side * 0.08f, y - 0.155f) < 0.018f) c = hex(0x0a0a0a);
     c.a = 1;
     return c;
   });
@@ -295,7 +337,23 @@ Model snail_model(uint32_t kind, uint32_t shell, uint32_t band, uint32_t seed) {
   const V3 centre{-0.05f, 0.14f, 0};
   model.mesh = ellipsoid(centre, {0.2f, 0.19f, 0.13f}, 20, 12, 0);
   append(model.mesh, ellipsoid({0.03f, 0.24f, 0.0f}, {0.1f, 0.09f, 0.08f}, 12, 8, 0));
-  append(model.mesh, ellipsoid({0.08f, 0.0f, 0.0f}, {0.32f, 0.05f, 0.1f}, 20, 8, 0.3f));
+  // The foot: a soft body that tapers to a pointed tail behind the shell and
+  // rises into the head and neck in front, with a flat creeping sole.
+  {
+    const std::vector<V3> path = smooth_path({{-0.26f, 0.02f, 0}, {-0.05f, 0.035f, 0}, {0.18f, 0.04f, 0},
+                                              {0.28f, 0.07f, 0}, {0.33f, 0.1f, 0}},
+                                             2);
+    std::vector<float> radii, weights;
+    for (size_t i = 0; i < path.size(); ++i) {
+      const float s = float(i) / float(path.size() - 1);
+      radii.push_back(0.012f + 0.045f * std::sin(pi * std::min(1.0f, 0.1f + 0.8f * s)));
+      weights.push_back(0.3f);
+    }
+    Mesh foot = tube(path, radii, weights, 10);
+    for (HabitatVertex& v : foot.vertices) v.position[1] = std::max(v.position[1], -0.005f);
+    for (HabitatVertex& v : foot.vertices) v.position[2] *= 1.5f;
+    append(model.mesh, foot);
+  }
   for (float side : {-1.0f, 1.0f})
     append(model.mesh, limb({{0.3f, 0.02f, side * 0.03f}, {0.36f, 0.08f, side * 0.05f}, {0.42f, 0.12f, side * 0.06f}},
                             0.012f, 0.006f, 0.4f, 0.9f));
@@ -355,39 +413,71 @@ Model frog_model(uint32_t kind, uint32_t seed) {
 Model seahorse_model(uint32_t kind, uint32_t body, uint32_t seed) {
   Model model;
   model.kind = kind;
-  // The spine from the curled tail tip up to the crown.
-  std::vector<V3> spine;
+  // Upright, facing +x: the head bent forward on its neck with a long
+  // tubular snout, a deep chest and a pot belly, and the tail tapering down
+  // and curling forward under the body. Bony rings show as ridges.
+  const std::vector<V3> spine = smooth_path({{-0.02f, 0.38f, 0},
+                                             {-0.07f, 0.27f, 0},
+                                             {-0.04f, 0.12f, 0},
+                                             {0.0f, -0.02f, 0},
+                                             {-0.05f, -0.16f, 0},
+                                             {-0.06f, -0.3f, 0},
+                                             {0.0f, -0.39f, 0},
+                                             {0.07f, -0.37f, 0},
+                                             {0.07f, -0.3f, 0},
+                                             {0.02f, -0.29f, 0}},
+                                            3);
   std::vector<float> radii, weights;
-  for (int i = 0; i <= 40; ++i) {
-    const float s = float(i) / 40;
-    V3 p;
-    if (s < 0.35f) {
-      const float a = (0.35f - s) / 0.35f * 1.7f * pi;  // the curl
-      const float r = 0.05f + 0.09f * (1 - (0.35f - s) / 0.35f * 0.6f);
-      p = {0.05f - r * std::cos(a) + 0.0f, -0.35f + r * std::sin(a) * 0.9f, 0};
-    } else {
-      const float k = (s - 0.35f) / 0.65f;
-      p = {-0.04f + 0.12f * std::sin(k * pi * 1.1f) - 0.1f * k * k, -0.35f + k * 0.75f, 0};
-    }
-    spine.push_back(p);
-    radii.push_back(s < 0.35f ? 0.012f + 0.05f * s : 0.03f + 0.06f * std::sin(pi * std::min(1.0f, (s - 0.2f) / 0.7f)));
-    weights.push_back(0.8f * (1 - s));
+  for (size_t i = 0; i < spine.size(); ++i) {
+    const float s = float(i) / float(spine.size() - 1);  // 0 neck .. 1 tail tip
+    const float trunk = s < 0.42f ? 0.045f + 0.05f * std::sin(pi * std::min(1.0f, (s + 0.08f) / 0.5f)) : 0.0f;
+    const float tail = 0.06f * std::pow(std::max(0.0f, 1 - (s - 0.3f) / 0.7f), 1.3f) + 0.008f;
+    const float ridge = 1 + 0.07f * std::fabs(std::sin(s * 70));
+    radii.push_back(std::max(trunk, tail) * ridge);
+    weights.push_back(0.7f * s * s);
   }
-  model.mesh = tube(spine, radii, weights, 10);
-  const V3 head = spine.back();
-  append(model.mesh, ellipsoid({head.x + 0.02f, head.y - 0.02f, 0}, {0.07f, 0.055f, 0.05f}, 12, 8, 0));
-  append(model.mesh, limb({{head.x + 0.06f, head.y - 0.04f, 0}, {head.x + 0.2f, head.y - 0.08f, 0}}, 0.025f, 0.018f, 0, 0));
-  const Box box{-0.2f, 0.46f, 0.46f, 0.94f};
+  model.mesh = tube(spine, radii, weights, 9);
+  // The belly bulges forward of the spine.
+  append(model.mesh, ellipsoid({0.025f, 0.1f, 0}, {0.06f, 0.13f, 0.05f}, 10, 8, 0));
+  // Head, crown and snout.
+  const V3 head{0.02f, 0.42f, 0};
+  append(model.mesh, ellipsoid(head, {0.065f, 0.05f, 0.045f}, 10, 7, 0));
+  append(model.mesh, limb({{head.x - 0.02f, head.y + 0.03f, 0}, {head.x - 0.03f, head.y + 0.08f, 0}}, 0.025f, 0.01f, 0, 0));
+  append(model.mesh, limb({{head.x + 0.04f, head.y - 0.01f, 0}, {head.x + 0.13f, head.y - 0.03f, 0},
+                           {head.x + 0.2f, head.y - 0.045f, 0}},
+                          0.022f, 0.016f, 0, 0));
+  // The dorsal fin, a small fan on the back above the tail.
+  Mesh fin;
+  for (int k = 0; k <= 6; ++k) {
+    const float f = float(k) / 6;
+    const V3 base{-0.085f + 0.01f * f, 0.06f - 0.12f * f, 0};
+    add_vertex(fin, base, 0.02f, 0.98f, 0.2f);
+    add_vertex(fin, {base.x - 0.06f * std::sin(pi * (0.15f + 0.7f * f)), base.y, 0}, 0.02f, 0.98f, 0.6f);
+  }
+  for (uint32_t k = 0; k < 6; ++k) {
+    add_triangle(fin, 2 * k, 2 * k + 2, 2 * k + 3);
+    add_triangle(fin, 2 * k, 2 * k + 3, 2 * k + 1);
+  }
+  make_double_sided(fin);
+  const Box box{-0.18f, 0.52f, 0.44f, 0.94f};
   project(model.mesh, box);
-  // Leaning into its swim and a little squat, so the animal is not much
-  // taller than it is long (its size is given by its length).
-  scale(model.mesh, {1.3f, 0.78f, 1.0f});
-  for (HabitatVertex& v : model.mesh.vertices) v.position[0] -= 0.3f * v.position[1];
+  for (HabitatVertex& v : fin.vertices) v.uv = {0.02f, 0.98f};
+  append(model.mesh, fin);
+  // Stouter than the bare spine and a little squat, so its size (its
+  // length) does not make it tower over the stipes it holds.
+  scale(model.mesh, {1.4f, 0.72f, 1.3f});
+  // Its place is the middle of its outline, not of its spine.
+  const Bounds b = bounds(model.mesh);
+  translate(model.mesh, {-0.5f * (b.lo.x + b.hi.x), 0, 0});
   model.image = paint(96, 192, [&](float u, float v) {
     const float x = box_x(box, u), y = box_y(box, v);
-    Rgba c = shade(hex(body), 0.8f + 0.3f * mottle(u, v, seed, 20));
-    if (std::sin(y * 90) > 0.6f) c = shade(c, 0.78f);  // bony rings
-    if (std::hypot(x - (head.x + 0.03f), y - (head.y + 0.0f)) < 0.018f) c = hex(0x101010);
+    if (u < 0.05f && v > 0.93f) return hex(body, 0.6f);  // fin membrane
+    Rgba c = shade(hex(body), 0.78f + 0.34f * mottle(u, v, seed, 14));
+    // Paler chest and belly, fine dark freckles, a pale saddle behind the head.
+    c = mix(c, shade(hex(body), 1.25f), 0.5f * smoothstep(0.0f, 0.06f, x - 0.0f) * smoothstep(0.3f, 0.15f, y) *
+                                            smoothstep(-0.12f, 0.0f, y));
+    if (value_noise(u * 40, v * 80, seed + 5) > 0.8f) c = shade(c, 0.7f);
+    if (std::hypot(x - head.x - 0.015f, y - head.y - 0.005f) < 0.016f) c = hex(0x101010);
     c.a = 1;
     return c;
   });

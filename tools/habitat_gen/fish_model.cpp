@@ -33,10 +33,12 @@ float flex(float t) {
   return std::pow(w, 1.4f);
 }
 
-float fin_profile(float t, float start, float end) {
+// Height share of a median fin along its base; with sweep 0 the peak sits
+// forward, with sweep 1 the fin rises to a trailing point near its end.
+float fin_profile(float t, float start, float end, float sweep) {
   if (t < start || t > end) return 0;
   const float s = (t - start) / (end - start);
-  return std::sin(pi * std::pow(s, 0.7f));  // swept back: the peak sits forward
+  return std::sin(pi * std::pow(s, 0.7f + 2.6f * sweep));
 }
 
 Rgba paint_fish(const FishStyle& f, float u, float v) {
@@ -70,9 +72,12 @@ Rgba paint_fish(const FishStyle& f, float u, float v) {
       case FishPattern::Plain:
         break;
     }
-    // Gill cover and eye.
-    const float gill = std::fabs(t - 0.8f - 0.03f * across * across);
-    if (gill < 0.006f && std::fabs(across) < 0.8f) c = shade(c, 0.72f);
+    // The gill cover's rear edge sweeps back toward the throat and nape in a
+    // soft curve, the plate ahead of it a little darker.
+    const float edge = 0.8f - 0.06f * across * across + 0.012f * across;
+    const float fade = smoothstep(0.85f, 0.55f, std::fabs(across));
+    c = shade(c, 1 - 0.28f * fade * smoothstep(0.007f, 0.002f, std::fabs(t - edge)));
+    c = shade(c, 1 - 0.06f * fade * smoothstep(edge - 0.004f, edge + 0.004f, t));
     const float ex = t - 0.9f, ey = y - (yc + 0.28f * h);
     const float eye = std::sqrt(ex * ex + ey * ey), eye_r = 0.028f + 0.06f * f.depth;
     if (eye < eye_r) {
@@ -107,7 +112,7 @@ Rgba paint_fish(const FishStyle& f, float u, float v) {
       c = mix(c, hex(f.mark, c.a), 0.7f);
     return c;
   };
-  const float dorsal = fin_profile(t, f.dorsal_start, f.dorsal_end) * f.dorsal_height;
+  const float dorsal = fin_profile(t, f.dorsal_start, f.dorsal_end, f.sweep) * f.dorsal_height;
   if (dorsal > 0) {
     base = yc + h;
     if (y > base - 0.01f && y < base + dorsal) {
@@ -116,7 +121,7 @@ Rgba paint_fish(const FishStyle& f, float u, float v) {
       return barred(c);
     }
   }
-  const float anal = fin_profile(t, f.anal_start, f.anal_end) * f.anal_height;
+  const float anal = fin_profile(t, f.anal_start, f.anal_end, f.sweep) * f.anal_height;
   if (anal > 0) {
     base = yc - h;
     if (y < base + 0.01f && y > base - anal) {
@@ -136,7 +141,9 @@ Model fish_model(uint32_t kind, const FishStyle& f) {
   Model model;
   model.kind = kind;
   const float t0 = tail_base - 0.06f * (1 - tail_base);
-  model.mesh = surface(40, 24, [&](float s, float a) {
+  // Tessellated for the software rasteriser (a full school of these is most
+  // of a habitat frame); the vertex stage's rounded normals hide the facets.
+  model.mesh = surface(26, 14, [&](float s, float a) {
     const float t = t0 + (1 - t0) * s;
     const float h = body_half_height(f, std::min(t, 0.9999f)), angle = 2 * pi * a;
     const V3 p{t - 0.5f, centre_line(f, t) + h * std::cos(angle), -h * f.thickness * std::sin(angle)};
@@ -145,7 +152,7 @@ Model fish_model(uint32_t kind, const FishStyle& f) {
   // The fin sheet only spans the fins, so the model's height is the fish's.
   const float top = std::min(box_half, std::max(0.9f * f.depth + f.dorsal_height, f.tail_span) + 0.01f);
   const float bottom = std::min(box_half, std::max(1.15f * f.depth + f.anal_height, f.tail_span) + 0.01f);
-  Mesh fins = front_sheet(-0.5f, -bottom, 1.0f, top + bottom, 24, 12, [](float x, float) { return flex(x + 0.5f); });
+  Mesh fins = front_sheet(-0.5f, -bottom, 1.0f, top + bottom, 14, 6, [](float x, float) { return flex(x + 0.5f); });
   make_double_sided(fins);
   append(model.mesh, fins);
   project_front(model.mesh, -0.5f, box_half, 1.0f, 2 * box_half);

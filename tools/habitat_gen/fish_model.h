@@ -24,6 +24,7 @@ struct FishStyle {
   FishPattern pattern = FishPattern::Plain;
   int marks = 3;
   uint32_t seed = 1;
+  float sweep = 0;  // 0: dorsal and anal fins peak forward .. 1: swept back to a trailing point
 };
 
 Model fish_model(uint32_t kind, const FishStyle& style);

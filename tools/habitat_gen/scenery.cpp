@@ -54,13 +54,15 @@ Model backdrop_model(const BackdropLook& look, float depth) {
     const float ground_top = bottom + (top - bottom) * look.ground_height +
                              22 * (fbm(u * 6, 0.5f, look.seed, 3, 6) - 0.5f) + 8 * std::sin(u * 17);
     const Rgba far = hex(look.far);
-    if (Y < ground_top) {
-      Rgba c = shade(hex(look.ground), 0.8f + 0.35f * fbm(u * 60, v * 20, look.seed + 1, 4));
-      if (look.style == BackdropStyle::Dunes) c = shade(c, 0.9f + 0.12f * std::sin(Y * 0.45f + 6 * fbm(u * 8, v * 4, look.seed, 3)));
-      c = mix(far, c, smoothstep(ground_top, ground_top - 60, Y));
-      c.a = 1;
-      return c;
-    }
+    // The far ground's skyline is soft over a few units, so it does not
+    // step from texel to texel when the backdrop is magnified.
+    const float ground = smoothstep(ground_top + 3, ground_top - 3, Y);
+    Rgba land = shade(hex(look.ground), 0.8f + 0.35f * fbm(u * 60, v * 20, look.seed + 1, 4));
+    if (look.style == BackdropStyle::Dunes)
+      land = shade(land, 0.9f + 0.12f * std::sin(Y * 0.45f + 6 * fbm(u * 8, v * 4, look.seed, 3)));
+    land = mix(far, land, smoothstep(ground_top, ground_top - 60, Y));
+    land.a = 1;
+    if (ground >= 1) return land;
     float cover = 0;
     switch (look.style) {
       case BackdropStyle::Roots:
@@ -73,10 +75,17 @@ Model backdrop_model(const BackdropLook& look, float depth) {
         }
         break;
       case BackdropStyle::Reeds:
+        // Stems lean and bow, taper to their tips and have soft edges, so
+        // they do not step from texel to texel.
         for (int k = 0; k < 60; ++k) {
-          const float x = -700 + 1400 * hash01(k, 0, look.seed) + 0.05f * (Y - ground_top) * jitter(k, 1, look.seed);
-          const float h = ground_top + 120 + 260 * hash01(k, 2, look.seed);
-          if (std::fabs(X - x) < 2.2f && Y < h) cover = std::max(cover, 0.55f);
+          const float rise = std::max(0.0f, Y - ground_top);
+          const float h = 120 + 260 * hash01(k, 2, look.seed);
+          const float x = -700 + 1400 * hash01(k, 0, look.seed) + 0.12f * rise * jitter(k, 1, look.seed) +
+                          0.00018f * rise * rise * jitter(k, 3, look.seed);
+          const float half = 2.6f * (1 - 0.6f * std::min(rise / h, 1.0f));
+          const float edge = smoothstep(half + 1.4f, half - 0.6f, std::fabs(X - x));
+          const float tip = smoothstep(h, h - 25, rise);
+          cover = std::max(cover, 0.55f * edge * tip);
         }
         break;
       case BackdropStyle::Boulders:
@@ -103,6 +112,10 @@ Model backdrop_model(const BackdropLook& look, float depth) {
     if (hash01(int(u * 700), int(v * 200), look.seed + 9) > 0.9985f) cover = std::max(cover, 0.35f);
     Rgba c = far;
     c.a = cover * (0.55f + 0.45f * smoothstep(top, ground_top, Y));
+    if (ground > 0) {
+      c = mix(c, land, ground);
+      c.a = std::max(cover, ground);
+    }
     return c;
   });
   return model;
@@ -110,17 +123,124 @@ Model backdrop_model(const BackdropLook& look, float depth) {
 
 // ---------------------------------------------------------------- bed
 
+namespace {
+
+constexpr float bed_front = 175, bed_back = -245;
+
+float own_bed_height(const BedLook& b, float x, float z) {
+  // Small ripples everywhere; toward the back broad hills, so the bed's far
+  // edge meets the water in a natural line.
+  const float back = std::clamp((bed_front - z) / (bed_front - bed_back), 0.0f, 1.0f);
+  const float ripple = 7 * (fbm((x + 800) * 0.01f, (z + 300) * 0.01f, b.seed, 3) - 0.5f);
+  const float hills = b.hills * back * back * (fbm((x + 900) * 0.0035f, (z + 400) * 0.004f, b.seed + 7, 3) - 0.35f);
+  return b.level + b.rise * (bed_front - z) + ripple + hills;
+}
+
+// The mound of one perch at (x, z): level on top, then a rounded slope.
+float perch_mound(const Perch& p, float x, float z) {
+  const float d = std::max(0.0f, std::hypot(x - p.x, z - p.z) - p.radius);
+  constexpr float slope = 1.2f, round = 12.0f;
+  return p.height + p.rise * std::clamp(p.z - z, 0.0f, 2 * p.radius) - slope * (std::hypot(d, round) - round);
+}
+
+// Evenly spaced values from a to b plus the extra ones, sorted, without
+// near-duplicates (the extras win).
+std::vector<float> grid_lines(float a, float b, int steps, const std::vector<float>& extra) {
+  std::vector<float> lines;
+  for (int i = 0; i <= steps; ++i) {
+    const float v = a + (b - a) * float(i) / float(steps);
+    bool near_extra = false;
+    for (float e : extra) near_extra = near_extra || std::fabs(e - v) < 0.3f * std::fabs(b - a) / float(steps);
+    if (!near_extra || i == 0 || i == steps) lines.push_back(v);
+  }
+  for (float e : extra)
+    if (e > std::min(a, b) && e < std::max(a, b)) lines.push_back(e);
+  std::sort(lines.begin(), lines.end(), [&](float u, float v) { return (u - v) * (b - a) < 0; });
+  return lines;
+}
+
+}  // namespace
+
+// The hollow of one perch: its level top, then rising walls; where a
+// neighbour's mound would bury an animal the bed dips to it instead.
+float perch_hollow(const Perch& p, float x, float z) { return 2 * p.height - perch_mound(p, x, z); }
+
 float bed_height(const BedLook& b, float x, float z) {
-  return b.level + b.rise * (175 - z) + 7 * (fbm((x + 800) * 0.01f, (z + 300) * 0.01f, b.seed, 3) - 0.5f);
+  float y = own_bed_height(b, x, z);
+  for (const Perch& p : b.perches) y = std::max(y, perch_mound(p, x, z));
+  for (const Perch& p : b.perches) y = std::min(y, perch_hollow(p, x, z));
+  return y;
+}
+
+std::vector<Perch> shape_bed(BedLook& look, std::vector<Perch> perches, float max_mound) {
+  std::vector<Perch> high;
+  look.perches.clear();
+  for (Perch p : perches) {
+    const float need = p.height - own_bed_height(look, p.x, p.z);
+    if (need > max_mound) {
+      high.push_back(p);
+      continue;
+    }
+    look.perches.push_back(p);
+  }
+  return high;
+}
+
+Model perch_rocks_model(const BedLook& bed, const std::vector<Perch>& perches, uint32_t colour, uint32_t moss,
+                        uint32_t seed) {
+  std::vector<RockSpot> none;
+  Model model = rocks_model(bed, none, colour, moss, seed);
+  for (size_t i = 0; i < perches.size(); ++i) {
+    const Perch& p = perches[i];
+    const float ground = bed_height(bed, p.x, p.z) - 14;
+    const float h = p.height - ground;
+    const float r = std::max({p.radius * 1.1f, 0.45f * h, 18.0f});
+    // A dome whose pole is the perch: flat where the animal sits, rounding
+    // down into the bed; the flanks are knobbly, the crown exact.
+    Mesh rock = lathe_y(16, 9, [&](float t) { return V3{r * std::sin(0.5f * pi * t), p.height - h * t * t, 0}; },
+                        [](float) { return 0.0f; });
+    for (HabitatVertex& v : rock.vertices) {
+      const float rr = std::hypot(v.position[0], v.position[2]);
+      const float a = std::atan2(v.position[2], v.position[0]);
+      const float k = 1 + 0.22f * smoothstep(0.25f * r, r, rr) *
+                              (fbm(a * 1.6f + 9, v.position[1] * 0.03f, seed + uint32_t(i), 3) - 0.5f);
+      v.position[0] = v.position[0] * k + p.x;
+      v.position[2] = v.position[2] * k + p.z;
+      v.uv = {0.5f + 0.5f * a / pi, std::clamp((p.height - v.position[1]) / std::max(h, 1.0f), 0.0f, 1.0f)};
+    }
+    append(model.mesh, rock);
+  }
+  return model;
 }
 
 Model bed_model(const BedLook& b) {
   Model model;
   model.kind = 3;
-  model.mesh = surface(48, 16, [&](float s, float t) {
-    const float x = -wide_half + 2 * wide_half * s, z = 175 - 420 * t;
-    return SurfacePoint{{x, bed_height(b, x, z), z}, s, t, 0};
-  });
+  // A skirt from below the frame's bottom up to the front edge, so no water
+  // shows below the bed, then the bed to the back. Grid lines run through
+  // every perch, so the mesh stands exactly where the animals rest.
+  std::vector<float> perch_x, perch_z;
+  for (const Perch& p : b.perches) perch_x.push_back(p.x), perch_z.push_back(p.z);
+  const std::vector<float> xs = grid_lines(-wide_half, wide_half, 80, perch_x);
+  std::vector<float> zs = grid_lines(bed_front, bed_back, 34, perch_z);
+  const uint32_t columns = uint32_t(xs.size());
+  for (int row = -1; row < int(zs.size()); ++row) {
+    const float z = row < 0 ? bed_front : zs[size_t(row)];
+    for (float x : xs) {
+      const float y = row < 0 ? -240.0f : bed_height(b, x, z);
+      // Down the picture the texture follows depth and height together, so
+      // the steep face of a mound is not one stretched row of texels.
+      const float along = (bed_front - z) + 0.9f * std::max(0.0f, y - own_bed_height(b, x, z));
+      const float t = row < 0 ? 0 : 0.03f + 0.97f * std::min(1.0f, along / (bed_front - bed_back + 120));
+      add_vertex(model.mesh, {x, y, z}, (x + wide_half) / (2 * wide_half), t, 0);
+    }
+  }
+  for (uint32_t r = 0; r + 1 <= uint32_t(zs.size()); ++r)
+    for (uint32_t c = 0; c + 1 < columns; ++c) {
+      const uint32_t a = r * columns + c, up = a + columns;
+      add_triangle(model.mesh, a, a + 1, up + 1);
+      add_triangle(model.mesh, a, up + 1, up);
+    }
   model.image = paint(512, 256, [&](float u, float v) {
     const float n = fbm(u * 64, v * 20, b.seed, 4);
     Rgba c = mix(hex(b.dark), hex(b.base), smoothstep(0.25f, 0.6f, n));
@@ -266,13 +386,48 @@ Model leaf_litter_model(const BedLook& bed, uint32_t seed) {
   return model;
 }
 
-Model lily_pads_model(const BedLook& bed, uint32_t seed) {
+namespace {
+
+// A stem from the bed up through the hold points (sorted by height) to
+// (top x, top y), standing a little behind the holds.
+std::vector<V3> climbing_stem(const BedLook& bed, std::vector<V3> holds, float top_y, float behind) {
+  std::sort(holds.begin(), holds.end(), [](V3 a, V3 b) { return a.y < b.y; });
+  const V3 first = holds.front(), last = holds.back();
+  const float z = first.z - behind;
+  const float lean = holds.size() > 1 && last.y > first.y ? (last.x - first.x) / (last.y - first.y) : 0.1f;
+  const float base_y = bed_height(bed, first.x, z);
+  std::vector<V3> pts;
+  const int below = 5;
+  for (int j = 0; j < below; ++j) {
+    const float y = base_y - 4 + (first.y - base_y + 4) * float(j) / below;
+    pts.push_back({first.x + lean * (y - first.y), y, z});
+  }
+  for (const V3& h : holds) pts.push_back({h.x, h.y, z});
+  const int above = 6;
+  for (int j = 1; j <= above; ++j) {
+    const float y = last.y + (top_y - last.y) * float(j) / above;
+    pts.push_back({last.x + lean * (y - last.y) * (1 - 0.5f * float(j) / above), y, z});
+  }
+  return pts;
+}
+
+}  // namespace
+
+Model lily_pads_model(const BedLook& bed, const std::vector<V3>& holds, uint32_t seed) {
   Model model;
   model.kind = 4;
-  for (int i = 0; i < 11; ++i) {
-    const float x = -680 + 1360 * (float(i) + 0.5f) / 11 + 40 * jitter(i, 0, seed);
-    const float z = -140 + 220 * hash01(i, 1, seed), r = 36 + 26 * hash01(i, 2, seed);
+  for (int i = 0; i < 12; ++i) {
+    float x = -680 + 1360 * (float(i) + 0.5f) / 11 + 40 * jitter(i, 0, seed);
+    float z = -140 + 220 * hash01(i, 1, seed);
+    const float r = 36 + 26 * hash01(i, 2, seed);
     const float y = 178 + 12 * hash01(i, 3, seed);
+    std::vector<V3> pts;
+    if (i == 11) {
+      // The climbers' stem, its pad above the highest of them.
+      if (holds.empty()) break;
+      pts = climbing_stem(bed, holds, y, 3.5f);
+      x = pts.back().x, z = pts.back().z;
+    }
     // The pad: a disc with a notch, tilted so its underside shows.
     Mesh pad = surface(20, 4, [&](float s, float t) {
       const float a = 0.18f + (2 * pi - 0.36f) * s, rr = r * t;
@@ -285,13 +440,12 @@ Model lily_pads_model(const BedLook& bed, uint32_t seed) {
     translate(pad, {x, y, z});
     append(model.mesh, pad);
     // The stem down to the bed, u and v in the atlas corner that holds stem colour.
-    std::vector<V3> pts;
     const float base_y = bed_height(bed, x, z);
-    for (int j = 0; j <= 8; ++j) {
+    for (int j = 0; i != 11 && j <= 8; ++j) {
       const float s = float(j) / 8;
       pts.push_back({x + 20 * std::sin(s * 3 + float(i)) * (1 - s), base_y + (y - base_y) * s, z});
     }
-    Mesh stem = tube(pts, std::vector<float>(pts.size(), 2.2f), std::vector<float>(pts.size(), 0.0f), 5);
+    Mesh stem = tube(pts, std::vector<float>(pts.size(), i == 11 ? 3.2f : 2.2f), std::vector<float>(pts.size(), 0.0f), 5);
     for (HabitatVertex& v : stem.vertices) v.uv = {0.02f, 0.02f};
     append(model.mesh, stem);
   }
@@ -309,9 +463,26 @@ Model lily_pads_model(const BedLook& bed, uint32_t seed) {
   return model;
 }
 
-Model kelp_model(const BedLook& bed, uint32_t seed) {
+Model kelp_model(const BedLook& bed, const std::vector<V3>& holds, uint32_t seed) {
   Model model;
   model.kind = 4;
+  // Clingers hold a young stipe that rises past them and bends away above.
+  for (size_t h = 0; h < holds.size(); ++h) {
+    const V3 p = holds[h];
+    const float z = p.z - 2.5f, base_y = bed_height(bed, p.x, z);
+    const float top = p.y + 60 + 40 * hash01(int(h), 30, seed);
+    std::vector<V3> pts;
+    std::vector<float> weights;
+    for (int j = 0; j <= 10; ++j) {
+      const float y = base_y - 3 + (top - base_y + 3) * float(j) / 10;
+      const float above = std::max(0.0f, y - p.y);
+      pts.push_back({p.x + 0.004f * above * above * (h % 2 ? 1.0f : -1.0f), y, z});
+      weights.push_back(0.6f * above / std::max(top - p.y, 1.0f));
+    }
+    Mesh stem = tube(pts, std::vector<float>(pts.size(), 2.6f), weights, 5);
+    for (HabitatVertex& v : stem.vertices) v.uv = {0.04f, v.uv[1]};
+    append(model.mesh, stem);
+  }
   for (int i = 0; i < 9; ++i) {
     const float x0 = -660 + 1320 * (float(i) + 0.5f) / 9 + 50 * jitter(i, 0, seed);
     const float z0 = -170 + 150 * hash01(i, 1, seed);
