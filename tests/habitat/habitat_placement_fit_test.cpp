@@ -4,6 +4,9 @@
 // climb, and no two animals that hold their place share the same space.
 #include <gtest/gtest.h>
 
+#include "clock/clock_pack.h"
+#include "life/clock_placement.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -149,6 +152,10 @@ TEST(HabitatPlacementFit, BedDwellersRestOnTheBedAndClimbersTouchTheirHold) {
   for (const Dweller& d : dwellers) {
     Pack pack = read_pack(d.habitat);
     place_animals(pack.life, 28);
+    // As the program shows them: clear of the clock at the standard aspect.
+    constexpr float aspect = 16.0f / 9.0f;
+    update_keep_out(pack.life, aspect, clock_rect_for(6 + d.habitat, aspect, float(clock_face_width), 448.0f));
+    const HabitatLife& life = pack.life;
     int seen = 0;
     for (size_t i = 0; i < pack.life.animals.size(); ++i) {
       const HabitatAnimal& a = pack.life.animals[i];
@@ -157,6 +164,14 @@ TEST(HabitatPlacementFit, BedDwellersRestOnTheBedAndClimbersTouchTheirHold) {
       SCOPED_TRACE(testing::Message() << biome_file_name(d.habitat) << " kind " << d.kind << " animal " << i
                                       << " at " << a.home.x << ", " << a.home.y << ", " << a.home.z);
       const Posed p = pose(pack, a);
+      // Over the clock's width and above its lower edge an animal swims
+      // free: nothing may be raised there in front of the clock.
+      const bool before_clock = p.lowest.x > life.keep_left && p.lowest.x < life.keep_left + life.keep_width &&
+                                p.lowest.y > -(life.keep_bottom + life.keep_height);
+      if (d.rests == Rests::OnBed && before_clock) {
+        for (float h : ground_heights(pack, p.lowest.x, p.lowest.z)) EXPECT_LT(h, -(life.keep_bottom + life.keep_height));
+        continue;
+      }
       if (d.rests == Rests::OnBed) {
         const std::vector<float> heights = ground_heights(pack, p.lowest.x, p.lowest.z);
         float gap = 1e9f;

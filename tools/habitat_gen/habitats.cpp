@@ -10,6 +10,9 @@
 #include "tools/habitat_gen/critters.h"
 #include "tools/habitat_gen/fish_model.h"
 #include "tools/habitat_gen/scenery.h"
+#include "tools/clock_gen/clock_art.h"
+#include "clock/clock_pack.h"
+#include "life/clock_placement.h"
 
 namespace tidemere::habitat_gen {
 
@@ -41,6 +44,12 @@ Resting resting_places(int habitat, const std::vector<const Model*>& animals, co
     life.pack.roster.push_back(i);
   }
   place_animals(life, 28);
+  // Where the program shows them: clear of the clock furnishing, as the
+  // keep-out moves them at the standard aspect (every face has one size),
+  // so no mound or boulder is raised in front of the clock.
+  constexpr float standard_aspect = 16.0f / 9.0f;
+  update_keep_out(life, standard_aspect,
+                  clock_rect_for(6 + habitat, standard_aspect, float(clock_face_width), float(clock_face_height)));
   auto has = [](const std::vector<uint32_t>& kinds, uint32_t k) {
     return std::find(kinds.begin(), kinds.end(), k) != kinds.end();
   };
@@ -55,6 +64,12 @@ Resting resting_places(int habitat, const std::vector<const Model*>& animals, co
       lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
       hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
     }
+    // Where a bed dweller rests above the clock's lower edge within its
+    // width, ground raised under it would stand in front of the clock: it
+    // swims free there instead.
+    const bool before_clock = lowest.x > life.keep_left && lowest.x < life.keep_left + life.keep_width &&
+                              lowest.y > -(life.keep_bottom + life.keep_height);
+    if (has(on_bed, m.kind) && before_clock) continue;
     if (has(on_bed, m.kind)) {
       // The level top reaches under the whole body; under a tipped ray it
       // rises toward the back as the ray does.
@@ -99,7 +114,7 @@ BiomePackInput pack_of(WaterPalette water, const std::vector<Model>& models) {
 // "Amber leaf bay": tea-coloured blackwater under roots, leaf litter on the
 // bed, angelfish, a school of cardinal tetras, shrimps and hatchetfish.
 BiomePackInput amber_leaf_bay() {
-  BedLook bed{BedStyle::Leaf, 0x5a3418, 0x2a170a, 0x8a5a2a, -204, 0.26f, 40, 11};
+  BedLook bed{BedStyle::Leaf, 0x5a3418, 0x2a170a, 0x8a5a2a, -204, 0.26f, 40, 11, {}};
   // A tall, thin disc whose long dorsal and anal fins sweep back to points.
   FishStyle angel{0.22f, 0.2f, 0.6f, 0.19f, 0.15f, 0.4f, 0.78f, 0.42f, 0.36f, 0.76f, 0.4f, 0.72f,
                   0xb8b0a0, 0xe8e0d0, 0xc8c0b0, 0x1a1410, FishPattern::Bars, 3, 21};
@@ -124,7 +139,7 @@ BiomePackInput amber_leaf_bay() {
 // "Water lily canopy": green light through lily pads, rudd, ramshorn snails
 // climbing a stem, a freshwater jellyfish and a frog at the surface.
 BiomePackInput water_lily_canopy() {
-  BedLook bed{BedStyle::Mud, 0x4a4a2a, 0x2a2a18, 0x6a6a3a, -204, 0.2f, 30, 31};
+  BedLook bed{BedStyle::Mud, 0x4a4a2a, 0x2a2a18, 0x6a6a3a, -204, 0.2f, 30, 31, {}};
   FishStyle rudd{0.2f, 0.45f, 0.5f, 0.15f, 0.55f, 0.42f, 0.58f, 0.08f, 0.3f, 0.45f, 0.06f, 0.85f,
                  0x5a6a3a, 0xe8d8a0, 0xd04020, 0xd8b040, FishPattern::Sheen, 1, 41};
   JellyStyle jelly;
@@ -150,7 +165,7 @@ BiomePackInput water_lily_canopy() {
 // "Silver rapids": bright moving water over pebbles, trout holding in the
 // current, shiners, dace, minnows and a grayling with its sail fin.
 BiomePackInput silver_rapids() {
-  const BedLook bed{BedStyle::Pebbles, 0x8a8878, 0x4a4a40, 0xc8c4b0, -204, 0.3f, 36, 51};
+  const BedLook bed{BedStyle::Pebbles, 0x8a8878, 0x4a4a40, 0xc8c4b0, -204, 0.3f, 36, 51, {}};
   FishStyle trout{0.15f, 0.55f, 0.55f, 0.15f, 0.2f, 0.45f, 0.6f, 0.07f, 0.3f, 0.42f, 0.05f, 0.85f,
                   0x6a6238, 0xe8e0c0, 0x8a8050, 0x2a1a10, FishPattern::Spots, 1, 61};
   FishStyle shiner{0.12f, 0.45f, 0.5f, 0.13f, 0.7f, 0.44f, 0.58f, 0.06f, 0.3f, 0.42f, 0.05f, 0.6f,
@@ -173,7 +188,7 @@ BiomePackInput silver_rapids() {
 // "Shell sands": a sunlit sandy slope strewn with shells, a spotted ray,
 // wrasses, crabs and a comb jelly.
 BiomePackInput shell_sands() {
-  BedLook bed{BedStyle::Sand, 0xd8c49a, 0xa8946a, 0xf0e4c4, -204, 0.26f, 34, 71};
+  BedLook bed{BedStyle::Sand, 0xd8c49a, 0xa8946a, 0xf0e4c4, -204, 0.26f, 34, 71, {}};
   FishStyle wrasse{0.12f, 0.45f, 0.5f, 0.12f, 0.1f, 0.3f, 0.85f, 0.05f, 0.3f, 0.55f, 0.04f, 0.8f,
                    0x3a9a8a, 0xe8e0a0, 0x40a0c0, 0xe05090, FishPattern::Band, 1, 81};
   // The comb jelly takes the secondary spot up in the water, the crabs the
@@ -195,7 +210,7 @@ BiomePackInput shell_sands() {
 // "Golden kelp forest": shafts of light through golden kelp, garibaldi,
 // kelp snails, senoritas, kelp crabs, seahorses and striped jellies.
 BiomePackInput golden_kelp_forest() {
-  const BedLook bed{BedStyle::Rocky, 0x6a5a40, 0x3a3020, 0x9a8a60, -204, 0.26f, 40, 91};
+  const BedLook bed{BedStyle::Rocky, 0x6a5a40, 0x3a3020, 0x9a8a60, -204, 0.26f, 40, 91, {}};
   FishStyle garibaldi{0.24f, 0.5f, 0.5f, 0.2f, 0.1f, 0.25f, 0.78f, 0.08f, 0.28f, 0.5f, 0.07f, 0.9f,
                       0xf07810, 0xf89030, 0xf08020, 0xffa040, FishPattern::Plain, 1, 101};
   FishStyle senorita{0.08f, 0.5f, 0.5f, 0.07f, 0.1f, 0.3f, 0.85f, 0.03f, 0.3f, 0.55f, 0.03f, 0.7f,
@@ -224,7 +239,7 @@ BiomePackInput golden_kelp_forest() {
 // "Moon jelly drift": open blue water with light shafts, moon jellies, a
 // lion's mane, small jellies and a comb jelly.
 BiomePackInput moon_jelly_drift() {
-  const BedLook bed{BedStyle::Silt, 0x2a3a50, 0x1a2438, 0x3a4a64, -206, 0.12f, 24, 111};
+  const BedLook bed{BedStyle::Silt, 0x2a3a50, 0x1a2438, 0x3a4a64, -206, 0.12f, 24, 111, {}};
   JellyStyle moon;
   moon.seed = 121;
   JellyStyle mane;
