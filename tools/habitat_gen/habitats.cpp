@@ -178,7 +178,8 @@ BiomePackInput silver_rapids() {
                      0x5a6070, 0xd8dce0, 0x8a4a6a, 0x202028, FishPattern::Spots, 1, 65};
   return pack_of(palette(0xb8dce8, 0x5a90a0, 0x24424c, 0.92f),
                  {backdrop_model({BackdropStyle::Boulders, 0x3a5a64, 0x4a5a58, 0.18f, 52}, -190), bed_model(bed),
-                  rocks_model(bed, {{-520, -30, 52}, {-160, -150, 40}, {120, 30, 60}, {460, -110, 48}, {660, 10, 40}},
+                  // The rocks leave the pebble clock (right of centre) in view.
+                  rocks_model(bed, {{-520, -30, 52}, {-160, -150, 40}, {-10, 40, 56}, {460, -110, 48}, {660, 10, 40}},
                               0x6a6a64, 0x5a6a3a, 53),
                   plants_model(bed, {{-380, 20, 70, 6}, {300, 40, 60, 5}}, BladeShape::Ribbon, 0x3a5a2a, 0x6a8a3a, 54),
                   fish_model(6, trout), fish_model(1, shiner), fish_model(5, dace), fish_model(1, minnow),
