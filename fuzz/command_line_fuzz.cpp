@@ -54,9 +54,9 @@ OptionHooks fuzz_hooks() {
     }
     return std::nullopt;
   };
-  hooks.read_replay = [](const std::string& path) -> size_t {
+  hooks.read_replay = [](const std::string& path) -> std::vector<InteractionEvent> {
     if (path.empty() || path[0] == 'x') fail("Replay file rejected");
-    return path.size();
+    return std::vector<InteractionEvent>(path.size() % 4);
   };
   return hooks;
 }
