@@ -87,7 +87,9 @@ gpu::Sampler make_material_sampler(gpu::Wrap wrap, bool software_device, const c
   gpu::SamplerDesc desc;
   desc.min_filter = gpu::Filter::Linear;
   desc.mag_filter = gpu::Filter::Linear;
-  desc.mipmap_filter = gpu::Filter::Linear;
+  // Blending two mip levels doubles every fetch; on a software rasteriser
+  // that is most of the frame's cost, so it samples the nearer level only.
+  desc.mipmap_filter = software_device ? gpu::Filter::Nearest : gpu::Filter::Linear;
   desc.wrap_u = wrap;
   desc.wrap_v = wrap;
   desc.max_anisotropy = static_cast<uint32_t>(material_anisotropy(software_device));
