@@ -13,6 +13,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace gpu {
 
@@ -348,6 +350,28 @@ void destroy_timer_query(TimerQuery query);
 void write_timestamp(TimerQuery query);
 // True (and the time in nanoseconds) once the GPU has reached the timestamp.
 bool timestamp_ready(TimerQuery query, uint64_t* nanoseconds);
+
+// ---------------------------------------------------------------- cost breakdown
+// For benchmark programs: while recording, every change of pipeline ends one
+// stage and begins the next, named "<group>/<pipeline label>" (the group is
+// set by mark_stage_group and stays until changed). Each stage boundary
+// waits for the device to finish, so stages are measured one at a time and
+// the frame runs slower than it otherwise would; never record outside a
+// benchmark.
+struct StageStatistics {
+  std::string name;
+  double device_ms = 0;     // elapsed device time of the stage
+  uint64_t fragments = 0;   // fragment-shader invocations (0 without the statistics extension)
+  double cpu_ms = 0;        // process CPU time (all threads) of the stage, 0 without a clock
+};
+// cpu_clock: process CPU seconds (every thread, the rasteriser's included),
+// or null.
+void begin_stage_statistics(double (*cpu_clock)());
+// Names the group of the stages that follow; harmless when not recording.
+void mark_stage_group(const char* group);
+// Ends the recording and returns one entry per stage name in order of first
+// appearance, repeated stages summed.
+std::vector<StageStatistics> end_stage_statistics();
 
 // ---------------------------------------------------------------- frame hand-off
 // Copies a single-sampled colour image to the window's default framebuffer,

@@ -345,6 +345,7 @@ void draw_habitat_scene(ReefRenderer& renderer, const Aquarium& aquarium, const 
   const PackTextureRoles& roles = pack_roles(s);
   in.caustics = texture_view(s, pack_version(s).at_least(15) ? roles.bed_irradiance : 3);
   in.refresh_shadow = true;
+  gpu::mark_stage_group("habitat");
   renderer.hooks.draw_habitat(in);
 }
 
@@ -363,12 +364,14 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
   const std::vector<Fish>& fish = aquarium.school.fish;
 
   std::vector<ObjectFrame> blocks = fish_object_frames(fish, view.light_vp, view.clock);
+  gpu::mark_stage_group("fish shadow");
   render_fish_shadow(s, layout, fish, blocks, view);
   for (ObjectFrame& b : blocks) std::copy(view.camera_vp.begin(), view.camera_vp.end(), b.vp);
 
   gpu::Pass pass = main_pass;
   pass.action.colors[0].clear_value = {0.0f, 0.16f, 0.4f, 1.0f};
   gpu::begin_pass(pass);
+  gpu::mark_stage_group("water");
   draw_water(s, layout, view, renderer.natural_colour);
 
   gpu::Pipeline applied;
@@ -376,6 +379,7 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
   const std::vector<DrawBatch>& batches = pack_batches(s);
   const std::vector<uint32_t>& order = pack_draw_order(s);
   const std::vector<Mat4> tiles = floor_tile_models(version);
+  gpu::mark_stage_group("floor");
   for (uint32_t b : order) {
     if (batches[b].kind != 3) continue;
     for (const Mat4& model : tiles) {
@@ -384,11 +388,13 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
     }
   }
 
+  gpu::mark_stage_group("modules");
   for (const ReefModule& module : pack_layouts(s)[layout].modules) {
     const ObjectFrame block = module_object_frame(module, batches[module.batch].kind, fish, view.camera_vp, view.clock);
     draw_batch(renderer, layout, module.batch, block, reef_module_class, module.tint, view, applied);
   }
 
+  gpu::mark_stage_group("fish");
   for (size_t i = 0; i < fish.size(); ++i) {
     for (uint32_t b : order) {
       if (!fish_uses_batch(fish[i], batches[b]) || batches[b].blended != 0) continue;
@@ -398,6 +404,7 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
   std::vector<BlendedDraw> blended = blended_fish_draws(fish, batches, order, pack_centres(s));
 
   // Clock furnishings stand in the tank among the reef and fish.
+  gpu::mark_stage_group("clock and plume");
   if (renderer.hooks.draw_clock_furnishing) {
     renderer.hooks.draw_clock_furnishing(scene, view.night, view.clock);
     applied = {};
@@ -405,10 +412,12 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
   draw_bubble_plume(s, layout, view);
   applied = {};
 
+  gpu::mark_stage_group("blended fish");
   for (const BlendedDraw& d : blended) {
     draw_batch(renderer, layout, d.batch, blocks[static_cast<size_t>(d.fish)], fish_class, {1, 1, 1}, view, applied);
   }
 
+  gpu::mark_stage_group("overlay");
   draw_overlay(renderer, aquarium, scene, view.night);
   gpu::end_pass();
 }

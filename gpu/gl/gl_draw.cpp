@@ -78,6 +78,7 @@ void apply_pipeline(Pipeline handle) {
   const ShaderRecord* shader = p ? d.shaders.valid(p->shader_id) : nullptr;
   if (!shader) return;
   d.draw.pipeline_valid = true;
+  if (d.stages.recording) stage_boundary(p->label.c_str());
 
   glUseProgram(shader->program);
   if (p->depth.pixel_format == PixelFormat::None) {
@@ -192,6 +193,7 @@ void draw(int base_element, int element_count, int instance_count) {
   const ShaderRecord* shader = p ? d.shaders.valid(p->shader_id) : nullptr;
   // Resources destroyed since they were bound make the draw a no-op.
   if (!shader || !bindings_usable(*p, *shader, d.draw.bindings)) return;
+  if (d.stages.recording) stage_draw();
   if (p->index_type == IndexType::None) {
     glDrawArraysInstanced(GL_TRIANGLES, base_element, element_count, instance_count);
     return;

@@ -194,6 +194,7 @@ Pipeline make_pipeline(const PipelineDesc& desc) {
   if (desc.color_count < 0 || desc.color_count > max_color_attachments) problem = "colour count out of range";
 
   p.shader_id = desc.shader.id;
+  p.label = label;
   p.layout = desc.layout;
   // Packed offsets and strides are filled in for buffers that declare none.
   std::array<int, max_vertex_buffers> packed{};
