@@ -235,11 +235,23 @@ struct BlendState {
 struct ColorTargetState {
   PixelFormat pixel_format = PixelFormat::Default;
   BlendState blend;
+  bool write_enabled = true;  // false: the target is left as it is (a depth-only draw)
+};
+// The 8-bit stencil of a depth-stencil attachment, cleared to 0 with the
+// depth. A pixel is drawn when `reference compare stored` holds; with
+// `replace` a pixel that passes the stencil and depth tests stores the
+// reference.
+struct StencilState {
+  bool enabled = false;
+  CompareFunc compare = CompareFunc::Always;
+  uint8_t reference = 0;
+  bool replace = false;
 };
 struct PipelineDesc {
   Shader shader;
   VertexLayout layout;
   DepthState depth;
+  StencilState stencil;
   int color_count = 0;  // 0 = 1
   ColorTargetState colors[max_color_attachments];
   IndexType index_type = IndexType::Default;

@@ -379,27 +379,34 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
   const std::vector<DrawBatch>& batches = pack_batches(s);
   const std::vector<uint32_t>& order = pack_draw_order(s);
   const std::vector<Mat4> tiles = floor_tile_models(version);
-  gpu::mark_stage_group("floor");
-  for (uint32_t b : order) {
-    if (batches[b].kind != 3) continue;
-    for (const Mat4& model : tiles) {
-      draw_batch(renderer, layout, b, floor_tile_frame(model, version, view.camera_vp, view.clock), floor_tile_class,
-                 {1, 1, 1}, view, applied);
-    }
-  }
-
-  gpu::mark_stage_group("modules");
-  for (const ReefModule& module : pack_layouts(s)[layout].modules) {
-    const ObjectFrame block = module_object_frame(module, batches[module.batch].kind, fish, view.camera_vp, view.clock);
-    draw_batch(renderer, layout, module.batch, block, reef_module_class, module.tint, view, applied);
-  }
-
-  gpu::mark_stage_group("fish");
-  for (size_t i = 0; i < fish.size(); ++i) {
+  auto draw_opaque = [&](OpaqueLayer layer) {
+    gpu::mark_stage_group(layer == OpaqueLayer::depth ? "opaque depth" : "floor");
     for (uint32_t b : order) {
-      if (!fish_uses_batch(fish[i], batches[b]) || batches[b].blended != 0) continue;
-      draw_batch(renderer, layout, b, blocks[i], fish_class, {1, 1, 1}, view, applied);
+      if (batches[b].kind != 3) continue;
+      for (const Mat4& model : tiles) {
+        draw_batch(renderer, layout, b, floor_tile_frame(model, version, view.camera_vp, view.clock),
+                   floor_tile_class, {1, 1, 1}, view, applied, layer);
+      }
     }
+    if (layer != OpaqueLayer::depth) gpu::mark_stage_group("modules");
+    for (const ReefModule& module : pack_layouts(s)[layout].modules) {
+      const ObjectFrame block =
+          module_object_frame(module, batches[module.batch].kind, fish, view.camera_vp, view.clock);
+      draw_batch(renderer, layout, module.batch, block, reef_module_class, module.tint, view, applied, layer);
+    }
+    if (layer != OpaqueLayer::depth) gpu::mark_stage_group("fish");
+    for (size_t i = 0; i < fish.size(); ++i) {
+      for (uint32_t b : order) {
+        if (!fish_uses_batch(fish[i], batches[b]) || batches[b].blended != 0) continue;
+        draw_batch(renderer, layout, b, blocks[i], fish_class, {1, 1, 1}, view, applied, layer);
+      }
+    }
+  };
+  if (s.pipelines.layered_opaque) {
+    draw_opaque(OpaqueLayer::depth);
+    draw_opaque(OpaqueLayer::colour);
+  } else {
+    draw_opaque(OpaqueLayer::single);
   }
   std::vector<BlendedDraw> blended = blended_fish_draws(fish, batches, order, pack_centres(s));
 
@@ -423,11 +430,14 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
 }
 
 void draw_batch(const ReefRenderer& renderer, int layout, uint32_t batch_index, const ObjectFrame& block,
-                int object_class, std::array<float, 3> tint, const FrameView& view, gpu::Pipeline& applied) {
+                int object_class, std::array<float, 3> tint, const FrameView& view, gpu::Pipeline& applied,
+                OpaqueLayer layer) {
   const GpuScene& s = renderer.scene;
   const DrawBatch& batch = pack_batches(s)[batch_index];
   const ReefPipelines& p = s.pipelines;
-  const gpu::Pipeline pipeline = batch.blended ? p.habitat_blended : p.habitat_opaque;
+  gpu::Pipeline pipeline = batch.blended ? p.habitat_blended : p.habitat_opaque;
+  if (!batch.blended && layer == OpaqueLayer::depth) pipeline = p.surface_depth;
+  if (!batch.blended && layer == OpaqueLayer::colour) pipeline = p.surface_colour;
   if (pipeline.id != applied.id) {
     gpu::apply_pipeline(pipeline);
     applied = pipeline;

@@ -152,9 +152,13 @@ OverlayState overlay_state(const Aquarium& aquarium);
 void render_frame(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Swapchain& target);
 void capture_snapshot(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Swapchain& target);
 void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& pass);
+// How an opaque batch is drawn: in one go, or (layered, see
+// ReefPipelines::layered_opaque) its depth, then its colour.
+enum class OpaqueLayer { single, depth, colour };
 // Applies the pipeline only when it changes; `applied` tracks the pass's last.
 void draw_batch(const ReefRenderer& renderer, int layout, uint32_t batch, const ObjectFrame& block,
-                int object_class, std::array<float, 3> tint, const FrameView& view, gpu::Pipeline& applied);
+                int object_class, std::array<float, 3> tint, const FrameView& view, gpu::Pipeline& applied,
+                OpaqueLayer layer = OpaqueLayer::single);
 
 // Replaces the school by one fish posed in front of the camera (index 0..5),
 // or empties it (-1). Throws "Invalid reef specimen for capture" otherwise.

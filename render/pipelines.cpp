@@ -6,6 +6,7 @@
 #include "shaders/caster_shader.h"
 #include "shaders/habitat_shader.h"
 #include "shaders/penumbra_shader.h"
+#include "shaders/surface_depth_shader.h"
 #include "shaders/water_shader.h"
 
 namespace tidemere {
@@ -117,6 +118,37 @@ gpu::ShaderDesc habitat_shader_desc() {
   for (int t = 0; t < 8; ++t) add_pair(desc, t, t, 0, names[t]);
   add_pair(desc, 8, 5, 1, "detail_focus_map");
   desc.label = "habitat_shader";
+  return desc;
+}
+
+std::string with_early_fragment_tests(const char* source) {
+  std::string s = source;
+  if (s.rfind("#version", 0) != 0) return s;
+  // The extension goes right after the version; the layout after the last
+  // directive of the opening block, since directives may not follow code.
+  size_t at = s.find('\n');
+  if (at == std::string::npos) return s;
+  s.insert(at + 1, "#extension GL_ARB_shader_image_load_store : require\n");
+  at = s.find('\n') + 1;
+  while (at < s.size() && (s[at] == '#' || s[at] == '\n')) {
+    const size_t next = s.find('\n', at);
+    if (next == std::string::npos) return s;
+    at = next + 1;
+  }
+  s.insert(at, "layout(early_fragment_tests) in;\n");
+  return s;
+}
+
+gpu::ShaderDesc surface_depth_shader_desc() {
+  gpu::ShaderDesc desc;
+  desc.vertex_source = shaders::surface_depth_shader_vertex;
+  desc.fragment_source = shaders::surface_depth_shader_fragment;
+  desc.uniform_blocks[0] = {ShaderStage::Vertex, 0, sizeof(ObjectFrame), "object_frame"};
+  desc.uniform_blocks[1] = {ShaderStage::Fragment, 1, sizeof(SurfaceFrame), "surface_frame"};
+  desc.textures[0] = {ShaderStage::Fragment, 0};
+  desc.samplers[0] = {ShaderStage::Fragment, 0};
+  add_pair(desc, 0, 0, 0, "pigment_map");
+  desc.label = "surface_depth_shader";
   return desc;
 }
 
@@ -273,6 +305,24 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
 
   out.material_sampler = make_material_sampler(gpu::Wrap::Repeat, software_device, "material sampler");
   out.mirror_sampler = make_material_sampler(gpu::Wrap::MirroredRepeat, software_device, "mirror sampler");
+
+  // Layered opaque drawing, where it pays; without it the opaque batches
+  // are drawn in one layer as before.
+  out.surface_depth_shader = gpu::make_shader(surface_depth_shader_desc());
+  gpu::ShaderDesc early = habitat_shader_desc();
+  const std::string early_source = with_early_fragment_tests(early.fragment_source);
+  early.fragment_source = early_source.c_str();
+  early.label = "surface_early_shader";
+  out.surface_early_shader = gpu::make_shader(early);
+  gpu::PipelineDesc depth_only = habitat_opaque_desc(out.surface_depth_shader, display);
+  depth_only.colors[0].write_enabled = false;
+  depth_only.label = "surface depth";
+  out.surface_depth = gpu::make_pipeline(depth_only);
+  gpu::PipelineDesc colour = habitat_opaque_desc(out.surface_early_shader, display);
+  colour.depth.write_enabled = false;
+  colour.label = "surface colour";
+  out.surface_colour = gpu::make_pipeline(colour);
+  out.layered_opaque = software_device && valid(out.surface_depth) && valid(out.surface_colour);
 }
 
 void release_reef_pipelines(ReefPipelines& p) {
@@ -288,6 +338,11 @@ void release_reef_pipelines(ReefPipelines& p) {
     if (h.id) gpu::destroy_sampler(h);
     h = {};
   };
+  pipeline(p.surface_depth);
+  pipeline(p.surface_colour);
+  shader(p.surface_depth_shader);
+  shader(p.surface_early_shader);
+  p.layered_opaque = false;
   pipeline(p.caster_opaque);
   pipeline(p.caster_blended);
   pipeline(p.penumbra);

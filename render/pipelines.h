@@ -2,6 +2,8 @@
 // scenes: created once after the asset pack is read, destroyed at shutdown.
 #pragma once
 
+#include <string>
+
 #include "gpu/gpu.h"
 
 namespace tidemere {
@@ -19,6 +21,8 @@ struct ReefPipelines {
   gpu::Shader caster_shader;
   gpu::Shader penumbra_shader;
   gpu::Shader bubbles_shader;
+  gpu::Shader surface_depth_shader;
+  gpu::Shader surface_early_shader;  // habitat_shader testing depth before it shades
 
   gpu::Pipeline habitat_opaque;
   gpu::Pipeline habitat_blended;
@@ -27,6 +31,10 @@ struct ReefPipelines {
   gpu::Pipeline caster_opaque;
   gpu::Pipeline caster_blended;
   gpu::Pipeline penumbra;
+  // Layered opaque drawing (see layered_opaque): depth first, then colour
+  // where the depth is final.
+  gpu::Pipeline surface_depth;
+  gpu::Pipeline surface_colour;
 
   gpu::Sampler material_sampler;  // repeat
   gpu::Sampler mirror_sampler;    // mirrored repeat
@@ -39,7 +47,17 @@ struct ReefPipelines {
   gpu::Image shadow_depth_image;
   gpu::View shadow_depth_view;
   int shadow_size = 0;
+  // The opaque reef batches are drawn in two layers, depth then colour, so
+  // each visible pixel is shaded once: on the software rasteriser, where a
+  // surface program that may discard is otherwise shaded for every covered
+  // pixel of every layer. The picture is the same either way.
+  bool layered_opaque = false;
 };
+
+// A GLSL program source with its depth test moved ahead of the shading
+// (early fragment tests): the program must then leave depth writing to the
+// pipeline's state, and discards only keep colour from being written.
+std::string with_early_fragment_tests(const char* source);
 
 // The shadow map is 512 texels square, 256 on the software rasteriser, where
 // fill rate is the scarce resource.

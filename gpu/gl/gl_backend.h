@@ -70,6 +70,7 @@ struct PipelineRecord {
   std::array<int, max_vertex_attributes> offsets{};
   bool buffer_used[max_vertex_buffers] = {};
   DepthState depth;
+  StencilState stencil;
   int color_count = 1;
   ColorTargetState colors[max_color_attachments];
   IndexType index_type = IndexType::None;

@@ -221,6 +221,7 @@ Pipeline make_pipeline(const PipelineDesc& desc) {
     p.strides[b] = stride > 0 ? stride : packed[b];
   }
   p.depth = desc.depth;
+  p.stencil = desc.stencil;
   if (p.depth.compare == CompareFunc::Default) p.depth.compare = CompareFunc::Always;
   p.color_count = desc.color_count > 0 ? desc.color_count : 1;
   for (int i = 0; i < max_color_attachments; ++i) p.colors[i] = desc.colors[i];
