@@ -371,8 +371,9 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
   gpu::Pass pass = main_pass;
   pass.action.colors[0].clear_value = {0.0f, 0.16f, 0.4f, 1.0f};
   gpu::begin_pass(pass);
+  const bool layered = s.pipelines.layered_opaque;
   gpu::mark_stage_group("water");
-  draw_water(s, layout, view, renderer.natural_colour);
+  draw_water(s, layout, view, renderer.natural_colour, layered ? WaterLayer::depth : WaterLayer::whole);
 
   gpu::Pipeline applied;
   const PackVersion& version = pack_version(s);
@@ -402,9 +403,12 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
       }
     }
   };
-  if (s.pipelines.layered_opaque) {
+  if (layered) {
     draw_opaque(OpaqueLayer::depth);
     draw_opaque(OpaqueLayer::colour);
+    gpu::mark_stage_group("water colour");
+    draw_water(s, layout, view, renderer.natural_colour, WaterLayer::colour, size.width, size.height);
+    applied = {};
   } else {
     draw_opaque(OpaqueLayer::single);
   }

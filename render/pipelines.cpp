@@ -121,6 +121,14 @@ gpu::ShaderDesc habitat_shader_desc() {
   return desc;
 }
 
+std::string with_constant(const char* source, int id, int value) {
+  std::string s = source;
+  const size_t at = s.find('\n');
+  if (s.rfind("#version", 0) != 0 || at == std::string::npos) return s;
+  s.insert(at + 1, "#define SPIRV_CROSS_CONSTANT_ID_" + std::to_string(id) + " " + std::to_string(value) + "\n");
+  return s;
+}
+
 std::string with_early_fragment_tests(const char* source) {
   std::string s = source;
   if (s.rfind("#version", 0) != 0) return s;
@@ -316,13 +324,56 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
   out.surface_early_shader = gpu::make_shader(early);
   gpu::PipelineDesc depth_only = habitat_opaque_desc(out.surface_depth_shader, display);
   depth_only.colors[0].write_enabled = false;
+  depth_only.stencil = {true, gpu::CompareFunc::Always, 1, true};
   depth_only.label = "surface depth";
   out.surface_depth = gpu::make_pipeline(depth_only);
   gpu::PipelineDesc colour = habitat_opaque_desc(out.surface_early_shader, display);
   colour.depth.write_enabled = false;
   colour.label = "surface colour";
   out.surface_colour = gpu::make_pipeline(colour);
-  out.layered_opaque = software_device && valid(out.surface_depth) && valid(out.surface_colour);
+
+  // The water's variants (bits of water_parts: 1 surface, 2 sand, 4 depth).
+  auto water_variant = [&](gpu::Shader& shader, int parts, const char* label) {
+    gpu::ShaderDesc desc = water_shader_desc();
+    // Only the textures the variant still reads are paired.
+    const std::string surface_maps = " ripple_map night_ripples ";
+    const std::string colour_maps = " column_map water_detail_map ";
+    gpu::ShaderDesc all = desc;
+    int kept = 0;
+    for (const gpu::ShaderTextureSamplerPair& pair : all.pairs) {
+      if (!pair.name) continue;
+      const std::string name = std::string(" ") + pair.name + " ";
+      const bool surface = surface_maps.find(name) != std::string::npos;
+      const bool colour = colour_maps.find(name) != std::string::npos;
+      const bool used = colour ? (parts & 3) != 0 : surface ? (parts & 1) != 0 : (parts & 2) != 0;
+      desc.pairs[kept] = {};
+      if (used) desc.pairs[kept++] = pair;
+    }
+    for (int i = kept; i < gpu::max_texture_sampler_pairs; ++i) desc.pairs[i] = {};
+    const std::string source = with_constant(desc.fragment_source, 0, parts);
+    desc.fragment_source = source.c_str();
+    desc.label = label;
+    shader = gpu::make_shader(desc);
+    gpu::PipelineDesc pipe = display_pipeline(shader, display, label);
+    pipe.cull_mode = gpu::CullMode::None;
+    if (parts == 4) {
+      pipe.depth.compare = gpu::CompareFunc::Always;
+      pipe.depth.write_enabled = true;
+      pipe.colors[0].write_enabled = false;
+    } else {
+      pipe.depth.compare = gpu::CompareFunc::Always;
+      pipe.depth.write_enabled = false;
+      pipe.stencil = {true, gpu::CompareFunc::Equal, 0, false};
+    }
+    return gpu::make_pipeline(pipe);
+  };
+  out.water_depth = water_variant(out.water_depth_shader, 4, "water depth");
+  out.water_surface = water_variant(out.water_surface_shader, 1, "water surface");
+  out.water_horizon = water_variant(out.water_horizon_shader, 3, "water horizon");
+  out.water_sand = water_variant(out.water_sand_shader, 2, "water sand");
+  out.layered_opaque = software_device && valid(out.surface_depth) && valid(out.surface_colour) &&
+                       valid(out.water_depth) && valid(out.water_surface) && valid(out.water_horizon) &&
+                       valid(out.water_sand);
 }
 
 void release_reef_pipelines(ReefPipelines& p) {
@@ -340,6 +391,14 @@ void release_reef_pipelines(ReefPipelines& p) {
   };
   pipeline(p.surface_depth);
   pipeline(p.surface_colour);
+  pipeline(p.water_depth);
+  pipeline(p.water_surface);
+  pipeline(p.water_horizon);
+  pipeline(p.water_sand);
+  shader(p.water_depth_shader);
+  shader(p.water_surface_shader);
+  shader(p.water_horizon_shader);
+  shader(p.water_sand_shader);
   shader(p.surface_depth_shader);
   shader(p.surface_early_shader);
   p.layered_opaque = false;

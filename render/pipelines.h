@@ -33,8 +33,16 @@ struct ReefPipelines {
   gpu::Pipeline penumbra;
   // Layered opaque drawing (see layered_opaque): depth first, then colour
   // where the depth is final.
-  gpu::Pipeline surface_depth;
+  gpu::Pipeline surface_depth;   // also marks the stencil where the batches stand
   gpu::Pipeline surface_colour;
+  gpu::Shader water_depth_shader;
+  gpu::Shader water_surface_shader;
+  gpu::Shader water_horizon_shader;
+  gpu::Shader water_sand_shader;
+  gpu::Pipeline water_depth;     // the bed's depth, no colour
+  gpu::Pipeline water_surface;   // colour where the stencil is clear, by row band
+  gpu::Pipeline water_horizon;
+  gpu::Pipeline water_sand;
 
   gpu::Sampler material_sampler;  // repeat
   gpu::Sampler mirror_sampler;    // mirrored repeat
@@ -53,6 +61,10 @@ struct ReefPipelines {
   // pixel of every layer. The picture is the same either way.
   bool layered_opaque = false;
 };
+
+// A GLSL program source with specialisation constant `id` set to `value`
+// (the cross-compiled source reads it from SPIRV_CROSS_CONSTANT_ID_<id>).
+std::string with_constant(const char* source, int id, int value);
 
 // A GLSL program source with its depth test moved ahead of the shading
 // (early fragment tests): the program must then leave depth writing to the
