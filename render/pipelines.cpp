@@ -129,6 +129,27 @@ std::string with_constant(const char* source, int id, int value) {
   return s;
 }
 
+namespace {
+
+// Inserts a declaration after the directives that open a source.
+std::string after_directives(const char* source, const char* declaration) {
+  std::string s = source;
+  size_t at = 0;
+  while (at < s.size() && (s[at] == '#' || s[at] == '\n')) {
+    const size_t next = s.find('\n', at);
+    if (next == std::string::npos) return s;
+    at = next + 1;
+  }
+  s.insert(at, declaration);
+  return s;
+}
+
+}  // namespace
+
+std::string with_invariant_position(const char* source) {
+  return after_directives(source, "invariant gl_Position;\n");
+}
+
 std::string with_early_fragment_tests(const char* source) {
   std::string s = source;
   if (s.rfind("#version", 0) != 0) return s;
@@ -316,10 +337,16 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
 
   // Layered opaque drawing, where it pays; without it the opaque batches
   // are drawn in one layer as before.
-  out.surface_depth_shader = gpu::make_shader(surface_depth_shader_desc());
+  // Both layers place every vertex by the same arithmetic, so the colour
+  // layer meets exactly the depth the first one stored.
+  gpu::ShaderDesc depth_desc = surface_depth_shader_desc();
+  const std::string invariant_vertex = with_invariant_position(depth_desc.vertex_source);
+  depth_desc.vertex_source = invariant_vertex.c_str();
+  out.surface_depth_shader = gpu::make_shader(depth_desc);
   gpu::ShaderDesc early = habitat_shader_desc();
   const std::string early_source = with_early_fragment_tests(early.fragment_source);
   early.fragment_source = early_source.c_str();
+  early.vertex_source = invariant_vertex.c_str();
   early.label = "surface_early_shader";
   out.surface_early_shader = gpu::make_shader(early);
   gpu::PipelineDesc depth_only = habitat_opaque_desc(out.surface_depth_shader, display);

@@ -66,6 +66,10 @@ struct ReefPipelines {
 // (the cross-compiled source reads it from SPIRV_CROSS_CONSTANT_ID_<id>).
 std::string with_constant(const char* source, int id, int value);
 
+// A GLSL vertex source whose clip position is invariant: computed by the
+// same arithmetic in every program that links the stage.
+std::string with_invariant_position(const char* source);
+
 // A GLSL program source with its depth test moved ahead of the shading
 // (early fragment tests): the program must then leave depth writing to the
 // pipeline's state, and discards only keep colour from being written.
