@@ -202,6 +202,9 @@ struct ShaderDesc {
   ShaderSampler samplers[max_sampler_slots];
   ShaderTextureSamplerPair pairs[max_texture_sampler_pairs];
   const char* label = nullptr;
+  // A specialised variant of a program: the compiler may drop some of the
+  // pairs (and blocks) it declares, which is then no mistake worth a log line.
+  bool specialised = false;
 };
 Shader make_shader(const ShaderDesc& desc);
 void destroy_shader(Shader shader);

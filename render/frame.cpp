@@ -130,6 +130,8 @@ int shading_mode(const DrawBatch& batch, int object_class, const PackVersion& v)
   return mode;
 }
 
+int coverage_flag(const PackVersion& version) { return version.at_least(10) ? 1 : 0; }
+
 std::array<float, 4> surface_grading(const DrawBatch& batch, int object_class, const PackVersion& v,
                                      bool natural_colour) {
   if (natural_colour) return {1, 1, 1, 0};
@@ -157,7 +159,7 @@ SurfaceFrame surface_frame(const DrawBatch& batch, int object_class, std::array<
   copy_matrix(s.light_projection, view.light_vp);
   const float relief = version.at_least(14) ? 2.0f : version.at_least(12) ? 1.0f : 0.0f;
   set4(s.surface_options, 1, static_cast<float>(shading_mode(batch, object_class, version)),
-       version.at_least(10) ? 1.0f : 0.0f, relief);
+       static_cast<float>(coverage_flag(version)), relief);
   set4(s.tank_light, view.light.x, view.light.y, view.light.z, view.night);
   return s;
 }
@@ -380,37 +382,47 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
   const std::vector<DrawBatch>& batches = pack_batches(s);
   const std::vector<uint32_t>& order = pack_draw_order(s);
   const std::vector<Mat4> tiles = floor_tile_models(version);
-  auto draw_opaque = [&](OpaqueLayer layer) {
-    gpu::mark_stage_group(layer == OpaqueLayer::depth ? "opaque depth" : "floor");
+  // Floor tiles, reef modules, then every fish's opaque batches.
+  auto each_opaque = [&](bool depth_layer, auto&& draw) {
+    gpu::mark_stage_group(depth_layer ? "floor depth" : "floor");
     for (uint32_t b : order) {
       if (batches[b].kind != 3) continue;
       for (const Mat4& model : tiles) {
-        draw_batch(renderer, layout, b, floor_tile_frame(model, version, view.camera_vp, view.clock),
-                   floor_tile_class, {1, 1, 1}, view, applied, layer);
+        draw(b, floor_tile_frame(model, version, view.camera_vp, view.clock), floor_tile_class,
+             std::array<float, 3>{1, 1, 1});
       }
     }
-    if (layer != OpaqueLayer::depth) gpu::mark_stage_group("modules");
+    gpu::mark_stage_group(depth_layer ? "modules depth" : "modules");
     for (const ReefModule& module : pack_layouts(s)[layout].modules) {
-      const ObjectFrame block =
-          module_object_frame(module, batches[module.batch].kind, fish, view.camera_vp, view.clock);
-      draw_batch(renderer, layout, module.batch, block, reef_module_class, module.tint, view, applied, layer);
+      draw(module.batch, module_object_frame(module, batches[module.batch].kind, fish, view.camera_vp, view.clock),
+           reef_module_class, module.tint);
     }
-    if (layer != OpaqueLayer::depth) gpu::mark_stage_group("fish");
+    gpu::mark_stage_group(depth_layer ? "fish depth" : "fish");
     for (size_t i = 0; i < fish.size(); ++i) {
       for (uint32_t b : order) {
         if (!fish_uses_batch(fish[i], batches[b]) || batches[b].blended != 0) continue;
-        draw_batch(renderer, layout, b, blocks[i], fish_class, {1, 1, 1}, view, applied, layer);
+        draw(b, blocks[i], fish_class, std::array<float, 3>{1, 1, 1});
       }
     }
   };
   if (layered) {
-    draw_opaque(OpaqueLayer::depth);
-    draw_opaque(OpaqueLayer::colour);
+    // Depth first for the surfaces that may discard; the rest draw their
+    // own depth with their colour.
+    const int coverage = coverage_flag(version);
+    each_opaque(true, [&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint) {
+      if (!surface_may_discard(object_class, shading_mode(batches[b], object_class, version), coverage)) return;
+      draw_batch(renderer, layout, b, block, object_class, tint, view, applied, OpaqueLayer::depth);
+    });
+    each_opaque(false, [&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint) {
+      draw_batch(renderer, layout, b, block, object_class, tint, view, applied, OpaqueLayer::colour);
+    });
     gpu::mark_stage_group("water colour");
     draw_water(s, layout, view, renderer.natural_colour, WaterLayer::colour, size.width, size.height);
     applied = {};
   } else {
-    draw_opaque(OpaqueLayer::single);
+    each_opaque(false, [&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint) {
+      draw_batch(renderer, layout, b, block, object_class, tint, view, applied);
+    });
   }
   std::vector<BlendedDraw> blended = blended_fish_draws(fish, batches, order, pack_centres(s));
 
@@ -433,20 +445,26 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
   gpu::end_pass();
 }
 
-void draw_batch(const ReefRenderer& renderer, int layout, uint32_t batch_index, const ObjectFrame& block,
+void draw_batch(ReefRenderer& renderer, int layout, uint32_t batch_index, const ObjectFrame& block,
                 int object_class, std::array<float, 3> tint, const FrameView& view, gpu::Pipeline& applied,
                 OpaqueLayer layer) {
   const GpuScene& s = renderer.scene;
   const DrawBatch& batch = pack_batches(s)[batch_index];
-  const ReefPipelines& p = s.pipelines;
+  const PackVersion& version = pack_version(s);
+  ReefPipelines& p = renderer.scene.pipelines;
   gpu::Pipeline pipeline = batch.blended ? p.habitat_blended : p.habitat_opaque;
   if (!batch.blended && layer == OpaqueLayer::depth) pipeline = p.surface_depth;
-  if (!batch.blended && layer == OpaqueLayer::colour) pipeline = p.surface_colour;
+  if (!batch.blended && layer == OpaqueLayer::colour) {
+    const int mode = shading_mode(batch, object_class, version);
+    const SurfaceVariant& v = surface_variant(p, object_class, mode, coverage_flag(version));
+    // Without the variant the general program draws after the depth layer
+    // (which then also holds the surfaces that never discard).
+    pipeline = gpu::query_pipeline_state(v.pipeline) == gpu::ResourceState::Valid ? v.pipeline : p.surface_colour;
+  }
   if (pipeline.id != applied.id) {
     gpu::apply_pipeline(pipeline);
     applied = pipeline;
   }
-  const PackVersion& version = pack_version(s);
   const PackTextureRoles& roles = pack_roles(s);
   const uint32_t kind = batch.kind;
   const bool own_stone = (version.at_least(12) && (kind == 17 || kind == 18)) ||

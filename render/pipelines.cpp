@@ -1,5 +1,7 @@
 #include "render/pipelines.h"
 
+#include <cctype>
+
 #include "platform/error.h"
 #include "render/uniforms.h"
 #include "shaders/bubbles_shader.h"
@@ -145,6 +147,80 @@ std::string after_directives(const char* source, const char* declaration) {
 }
 
 }  // namespace
+
+std::string with_member_expression(const std::string& source, const char* member, const std::string& expression) {
+  const std::string name = member;
+  const size_t declared = source.find(" " + name + ";");
+  if (declared == std::string::npos) return source;
+  const size_t close = source.find('}', declared);
+  const size_t end = close == std::string::npos ? std::string::npos : source.find(';', close);
+  if (end == std::string::npos) return source;
+  // The block's instance name, if it has one, qualifies every access.
+  std::string instance = source.substr(close + 1, end - close - 1);
+  instance.erase(0, instance.find_first_not_of(" \t\n"));
+  instance.erase(instance.find_last_not_of(" \t\n") + 1);
+  const std::string access = instance.empty() ? name : instance + "." + name;
+  std::string replacement;
+  for (char c : expression) {
+    if (c == '$') replacement += access;
+    else replacement += c;
+  }
+  auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  std::string out = source.substr(0, end + 1);
+  size_t at = end + 1;
+  while (true) {
+    const size_t hit = source.find(access, at);
+    if (hit == std::string::npos) break;
+    const size_t after = hit + access.size();
+    const bool whole = !word(source[hit - 1]) && (after >= source.size() || !word(source[after]));
+    out += source.substr(at, hit - at);
+    out += whole ? "(" + replacement + ")" : access;
+    at = after;
+  }
+  out += source.substr(at);
+  return out;
+}
+
+bool surface_may_discard(int object_class, int mode, int coverage_flag) {
+  return !(mode == 9 || (object_class == 3 && coverage_flag != 0));
+}
+
+const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mode, int coverage_flag) {
+  for (const SurfaceVariant& v : p.surface_variants) {
+    if (v.object_class == object_class && v.mode == mode && v.coverage_flag == coverage_flag) return v;
+  }
+  SurfaceVariant v;
+  v.object_class = object_class;
+  v.mode = mode;
+  v.coverage_flag = coverage_flag;
+  v.may_discard = surface_may_discard(object_class, mode, coverage_flag);
+  gpu::ShaderDesc desc = habitat_shader_desc();
+  std::string fragment = desc.fragment_source;
+  fragment = with_member_expression(fragment, "_621_optics", "vec4(" + std::to_string(object_class) + ".0, $.yzw)");
+  fragment = with_member_expression(fragment, "_621_surface_options",
+                                    "vec4($.x, " + std::to_string(mode) + ".0, " + std::to_string(coverage_flag) +
+                                        ".0, $.w)");
+  // A variant that may discard follows the depth layer and tests depth
+  // before it shades; one that never discards writes its own depth and
+  // marks the stencil like the depth layer does.
+  if (v.may_discard) fragment = with_early_fragment_tests(fragment.c_str());
+  const std::string vertex = with_invariant_position(desc.vertex_source);
+  desc.fragment_source = fragment.c_str();
+  desc.vertex_source = vertex.c_str();
+  desc.label = "surface variant";
+  desc.specialised = true;
+  v.shader = gpu::make_shader(desc);
+  gpu::PipelineDesc pipe = habitat_opaque_desc(v.shader, p.display);
+  pipe.label = "surface variant";
+  if (v.may_discard) {
+    pipe.depth.write_enabled = false;
+  } else {
+    pipe.stencil = {true, gpu::CompareFunc::Always, 1, true};
+  }
+  v.pipeline = gpu::make_pipeline(pipe);
+  p.surface_variants.push_back(v);
+  return p.surface_variants.back();
+}
 
 std::string with_invariant_position(const char* source) {
   return after_directives(source, "invariant gl_Position;\n");
@@ -380,6 +456,7 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
     const std::string source = with_constant(desc.fragment_source, 0, parts);
     desc.fragment_source = source.c_str();
     desc.label = label;
+    desc.specialised = true;
     shader = gpu::make_shader(desc);
     gpu::PipelineDesc pipe = display_pipeline(shader, display, label);
     pipe.cull_mode = gpu::CullMode::None;
@@ -398,6 +475,7 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
   out.water_surface = water_variant(out.water_surface_shader, 1, "water surface");
   out.water_horizon = water_variant(out.water_horizon_shader, 3, "water horizon");
   out.water_sand = water_variant(out.water_sand_shader, 2, "water sand");
+  out.display = display;
   out.layered_opaque = software_device && valid(out.surface_depth) && valid(out.surface_colour) &&
                        valid(out.water_depth) && valid(out.water_surface) && valid(out.water_horizon) &&
                        valid(out.water_sand);
@@ -416,6 +494,11 @@ void release_reef_pipelines(ReefPipelines& p) {
     if (h.id) gpu::destroy_sampler(h);
     h = {};
   };
+  for (SurfaceVariant& v : p.surface_variants) {
+    pipeline(v.pipeline);
+    shader(v.shader);
+  }
+  p.surface_variants.clear();
   pipeline(p.surface_depth);
   pipeline(p.surface_colour);
   pipeline(p.water_depth);

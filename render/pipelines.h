@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "gpu/gpu.h"
 
@@ -13,6 +14,18 @@ struct ShadowTarget {
   gpu::Image image;
   gpu::View attachment;  // colour-attachment view
   gpu::View texture;     // texture view
+};
+
+// The surface program specialised to one kind of opaque surface: its object
+// class, shading mode and coverage flag (surface_options z) become
+// constants, so the branches of the other kinds drop out of the program.
+struct SurfaceVariant {
+  int object_class = 0;
+  int mode = 0;
+  int coverage_flag = 0;
+  bool may_discard = true;  // false: never discards, draws its own depth
+  gpu::Shader shader;
+  gpu::Pipeline pipeline;
 };
 
 struct ReefPipelines {
@@ -60,7 +73,23 @@ struct ReefPipelines {
   // surface program that may discard is otherwise shaded for every covered
   // pixel of every layer. The picture is the same either way.
   bool layered_opaque = false;
+  // Made on first use in layered frames.
+  std::vector<SurfaceVariant> surface_variants;
+  gpu::Environment display;  // the frame targets the variants draw into
 };
+
+// Whether the surface program may discard pixels of a kind of surface:
+// every kind but the opaque fish and (with the coverage flag) floor tiles,
+// whose coverage is 1 throughout.
+bool surface_may_discard(int object_class, int mode, int coverage_flag);
+
+// The variant for a kind of opaque surface, made when first asked for.
+const SurfaceVariant& surface_variant(ReefPipelines& pipelines, int object_class, int mode, int coverage_flag);
+
+// A GLSL source in which every read of the uniform block member `member`
+// after its block reads `expression` instead, `$` in it standing for the
+// member itself (qualified by the block's instance name when it has one).
+std::string with_member_expression(const std::string& source, const char* member, const std::string& expression);
 
 // A GLSL program source with specialisation constant `id` set to `value`
 // (the cross-compiled source reads it from SPIRV_CROSS_CONSTANT_ID_<id>).

@@ -85,7 +85,7 @@ bool bind_slots(const ShaderDesc& desc, ShaderRecord& shader, const char* label)
     if (index == GL_INVALID_INDEX) {
       // Blocks a stage never reads are dropped by the compiler; nothing to
       // bind, but a misspelt name would look the same, so say so.
-      log("shader '%s': uniform block %s is not active in the program", label, block.name);
+      if (!desc.specialised) log("shader '%s': uniform block %s is not active in the program", label, block.name);
       continue;
     }
     GLint gl_size = 0;
@@ -116,7 +116,7 @@ bool bind_slots(const ShaderDesc& desc, ShaderRecord& shader, const char* label)
       const GLint location = glGetUniformLocation(shader.program, pair.name);
       if (location >= 0)
         glUniform1i(location, unit);
-      else
+      else if (!desc.specialised)
         log("shader '%s': sampler %s is not active in the program", label, pair.name);
     }
     shader.pairs.push_back({unit, pair.texture_slot, pair.sampler_slot});

@@ -81,7 +81,7 @@ void begin_stage_statistics(double (*cpu_clock)()) {
 
 void mark_stage_group(const char* group) {
   StageRecorder& r = device().stages;
-  if (!r.recording) return;
+  if (!r.recording || r.group == label_of(group)) return;
   r.group = label_of(group);
   // The next pipeline change or draw opens the group's first stage.
   close_stage(r);
