@@ -375,14 +375,24 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
   gpu::begin_pass(pass);
   const bool layered = s.pipelines.layered_opaque;
   gpu::mark_stage_group("water");
-  draw_water(s, layout, view, renderer.natural_colour, layered ? WaterLayer::depth : WaterLayer::whole);
+  draw_water(s, layout, view, renderer.natural_colour, layered ? WaterLayer::depth : WaterLayer::whole, size.width,
+             size.height);
 
   gpu::Pipeline applied;
   const PackVersion& version = pack_version(s);
   const std::vector<DrawBatch>& batches = pack_batches(s);
   const std::vector<uint32_t>& order = pack_draw_order(s);
   const std::vector<Mat4> tiles = floor_tile_models(version);
-  // Floor tiles, reef modules, then every fish's opaque batches.
+  // Floor tiles, reef modules, then every fish's opaque batches. Layered,
+  // the nearest fish come first, so the depth test spares the shading of
+  // the ones they hide (the depth test alone decides what is seen).
+  std::vector<size_t> fish_order(fish.size());
+  for (size_t i = 0; i < fish.size(); ++i) fish_order[i] = i;
+  if (layered) {
+    std::stable_sort(fish_order.begin(), fish_order.end(), [&](size_t a, size_t b) {
+      return dot(position(fish[a]) - camera_eye, camera_forward) < dot(position(fish[b]) - camera_eye, camera_forward);
+    });
+  }
   auto each_opaque = [&](bool depth_layer, auto&& draw) {
     gpu::mark_stage_group(depth_layer ? "floor depth" : "floor");
     for (uint32_t b : order) {
@@ -398,7 +408,7 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
            reef_module_class, module.tint);
     }
     gpu::mark_stage_group(depth_layer ? "fish depth" : "fish");
-    for (size_t i = 0; i < fish.size(); ++i) {
+    for (size_t i : fish_order) {
       for (uint32_t b : order) {
         if (!fish_uses_batch(fish[i], batches[b]) || batches[b].blended != 0) continue;
         draw(b, blocks[i], fish_class, std::array<float, 3>{1, 1, 1});
@@ -454,12 +464,13 @@ void draw_batch(ReefRenderer& renderer, int layout, uint32_t batch_index, const 
   ReefPipelines& p = renderer.scene.pipelines;
   gpu::Pipeline pipeline = batch.blended ? p.habitat_blended : p.habitat_opaque;
   if (!batch.blended && layer == OpaqueLayer::depth) pipeline = p.surface_depth;
-  if (!batch.blended && layer == OpaqueLayer::colour) {
+  if ((!batch.blended && layer == OpaqueLayer::colour) || (batch.blended && p.layered_opaque)) {
     const int mode = shading_mode(batch, object_class, version);
-    const SurfaceVariant& v = surface_variant(p, object_class, mode, coverage_flag(version));
+    const SurfaceVariant& v = surface_variant(p, object_class, mode, coverage_flag(version), batch.blended != 0);
     // Without the variant the general program draws after the depth layer
     // (which then also holds the surfaces that never discard).
-    pipeline = gpu::query_pipeline_state(v.pipeline) == gpu::ResourceState::Valid ? v.pipeline : p.surface_colour;
+    const gpu::Pipeline general = batch.blended ? p.habitat_blended : v.may_discard ? p.surface_colour : p.surface_marking;
+    pipeline = gpu::query_pipeline_state(v.pipeline) == gpu::ResourceState::Valid ? v.pipeline : general;
   }
   if (pipeline.id != applied.id) {
     gpu::apply_pipeline(pipeline);

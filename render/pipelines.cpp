@@ -185,14 +185,17 @@ bool surface_may_discard(int object_class, int mode, int coverage_flag) {
   return !(mode == 9 || (object_class == 3 && coverage_flag != 0));
 }
 
-const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mode, int coverage_flag) {
+const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mode, int coverage_flag,
+                                      bool blended) {
   for (const SurfaceVariant& v : p.surface_variants) {
-    if (v.object_class == object_class && v.mode == mode && v.coverage_flag == coverage_flag) return v;
+    if (v.object_class == object_class && v.mode == mode && v.coverage_flag == coverage_flag && v.blended == blended)
+      return v;
   }
   SurfaceVariant v;
   v.object_class = object_class;
   v.mode = mode;
   v.coverage_flag = coverage_flag;
+  v.blended = blended;
   v.may_discard = surface_may_discard(object_class, mode, coverage_flag);
   gpu::ShaderDesc desc = habitat_shader_desc();
   std::string fragment = desc.fragment_source;
@@ -203,7 +206,7 @@ const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mo
   // A variant that may discard follows the depth layer and tests depth
   // before it shades; one that never discards writes its own depth and
   // marks the stencil like the depth layer does.
-  if (v.may_discard) fragment = with_early_fragment_tests(fragment.c_str());
+  if (v.may_discard && !blended) fragment = with_early_fragment_tests(fragment.c_str());
   const std::string vertex = with_invariant_position(desc.vertex_source);
   desc.fragment_source = fragment.c_str();
   desc.vertex_source = vertex.c_str();
@@ -212,7 +215,9 @@ const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mo
   v.shader = gpu::make_shader(desc);
   gpu::PipelineDesc pipe = habitat_opaque_desc(v.shader, p.display);
   pipe.label = "surface variant";
-  if (v.may_discard) {
+  if (blended) {
+    make_blended(pipe, alpha_blending());
+  } else if (v.may_discard) {
     pipe.depth.write_enabled = false;
   } else {
     pipe.stencil = {true, gpu::CompareFunc::Always, 1, true};
@@ -434,6 +439,10 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
   colour.depth.write_enabled = false;
   colour.label = "surface colour";
   out.surface_colour = gpu::make_pipeline(colour);
+  gpu::PipelineDesc marking = habitat_opaque_desc(out.habitat_shader, display);
+  marking.stencil = {true, gpu::CompareFunc::Always, 1, true};
+  marking.label = "surface marking";
+  out.surface_marking = gpu::make_pipeline(marking);
 
   // The water's variants (bits of water_parts: 1 surface, 2 sand, 4 depth).
   auto water_variant = [&](gpu::Shader& shader, int parts, const char* label) {
@@ -477,6 +486,7 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
   out.water_sand = water_variant(out.water_sand_shader, 2, "water sand");
   out.display = display;
   out.layered_opaque = software_device && valid(out.surface_depth) && valid(out.surface_colour) &&
+                       valid(out.surface_marking) &&
                        valid(out.water_depth) && valid(out.water_surface) && valid(out.water_horizon) &&
                        valid(out.water_sand);
 }
@@ -501,6 +511,7 @@ void release_reef_pipelines(ReefPipelines& p) {
   p.surface_variants.clear();
   pipeline(p.surface_depth);
   pipeline(p.surface_colour);
+  pipeline(p.surface_marking);
   pipeline(p.water_depth);
   pipeline(p.water_surface);
   pipeline(p.water_horizon);

@@ -23,6 +23,7 @@ struct SurfaceVariant {
   int object_class = 0;
   int mode = 0;
   int coverage_flag = 0;
+  bool blended = false;     // for the blended batches, drawn back to front
   bool may_discard = true;  // false: never discards, draws its own depth
   gpu::Shader shader;
   gpu::Pipeline pipeline;
@@ -48,6 +49,7 @@ struct ReefPipelines {
   // where the depth is final.
   gpu::Pipeline surface_depth;   // also marks the stencil where the batches stand
   gpu::Pipeline surface_colour;
+  gpu::Pipeline surface_marking;  // the general program drawing depth and stencil, a variant's stand-in
   gpu::Shader water_depth_shader;
   gpu::Shader water_surface_shader;
   gpu::Shader water_horizon_shader;
@@ -84,7 +86,8 @@ struct ReefPipelines {
 bool surface_may_discard(int object_class, int mode, int coverage_flag);
 
 // The variant for a kind of opaque surface, made when first asked for.
-const SurfaceVariant& surface_variant(ReefPipelines& pipelines, int object_class, int mode, int coverage_flag);
+const SurfaceVariant& surface_variant(ReefPipelines& pipelines, int object_class, int mode, int coverage_flag,
+                                      bool blended);
 
 // A GLSL source in which every read of the uniform block member `member`
 // after its block reads `expression` instead, `$` in it standing for the

@@ -92,11 +92,14 @@ void draw_water(const GpuScene& scene, int layout, const FrameView& view, bool n
     draw(p.water);
     return;
   }
+  const WaterRows rows = water_rows(width, height);
   if (layer == WaterLayer::depth) {
+    // The rows that see only the surface keep the cleared far depth.
+    gpu::apply_scissor_rect(0, rows.surface_end, width, height - rows.surface_end);
     draw(p.water_depth);
+    gpu::apply_scissor_rect(0, 0, width, height);
     return;
   }
-  const WaterRows rows = water_rows(width, height);
   const struct {
     gpu::Pipeline pipeline;
     int begin, end;

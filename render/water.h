@@ -31,7 +31,8 @@ WaterRows water_rows(int width, int height);
 // rows, horizon rows and sand rows each by their own variant.
 enum class WaterLayer { whole, depth, colour };
 
-void draw_water(const GpuScene& scene, int layout, const FrameView& view, bool natural_colour,
-                WaterLayer layer = WaterLayer::whole, int width = 0, int height = 0);
+// width, height: the pass's target size.
+void draw_water(const GpuScene& scene, int layout, const FrameView& view, bool natural_colour, WaterLayer layer,
+                int width, int height);
 
 }  // namespace tidemere
