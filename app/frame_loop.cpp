@@ -1,6 +1,7 @@
 #include "app/frame_loop.h"
 
 #include <cmath>
+#include <ctime>
 #include <fstream>
 
 #include "app/benchmark.h"
@@ -43,6 +44,19 @@ bool blend_settled(const Aquarium& aquarium) {
 bool idle(const TankApp& app) {
   return !app.redraw_requested && app.paused && blend_settled(app.aquarium) && app.aquarium.director.pending_scene < 0 &&
          app.aquarium.fade_timer <= 0;
+}
+
+// What a settled, paused frame shows that changes by itself: the minute the
+// clocks show. An idle wait that ends without input redraws only when it
+// has moved on, so a paused aquarium draws nothing while nothing changes.
+int64_t shown_minute() {
+  return static_cast<int64_t>(std::time(nullptr)) / 60;
+}
+
+// A desktop window that is completely covered (or unmapped) shows nothing
+// of what it would draw; runs that measure or write frames keep drawing.
+bool unseen(const TankApp& app) {
+  return app.window.obscured && !full_size_targets(app) && app.options.benchmark_seconds == 0;
 }
 
 // Today's whole render: the frame's scene change, then a pass that clears
@@ -156,6 +170,7 @@ void run_frame_loop(TankApp& app) {
   capture.record = record_run(app);
   capture.capture_path = app.options.capture_path;
   int shown = shown_scene(app.aquarium);
+  int64_t drawn_minute = shown_minute();
 
   if (full_size_targets(app)) warm_up(app, ticks);
   if (app.options.inspect_fish) place_specimen(app.renderer.reef, app.aquarium, app.options.inspect_index, app.options.inspect_yaw);
@@ -171,12 +186,16 @@ void run_frame_loop(TankApp& app) {
       last_frame_time = next_frame_time = now;
       app.clock_reset = false;
     }
-    if (app.minimized) {
+    if (app.minimized || unseen(app)) {
+      // Time spent out of sight is not simulated, as when minimized.
+      if (unseen(app)) app.clock_reset = true;
       wait_for_input(app.window, infinite_wait);
       continue;
     }
     if (idle(app)) {
-      if (!wait_for_input(app.window, std::max(0.001, idle_interval_seconds))) app.redraw_requested = true;
+      if (!wait_for_input(app.window, std::max(0.001, idle_interval_seconds)) && shown_minute() != drawn_minute) {
+        app.redraw_requested = true;
+      }
       continue;
     }
     if (next_frame_time > now && !app.redraw_requested) {
@@ -210,6 +229,7 @@ void run_frame_loop(TankApp& app) {
     app.redraw_requested = false;
 
     const gpu::Swapchain targets = frame_targets(app.display);
+    drawn_minute = shown_minute();
     gpu_timing_before_render(recorder);
     render_aquarium(app, targets);
     gpu_timing_after_render(recorder);
