@@ -30,6 +30,15 @@ constexpr int32_t specimen_kinds[6] = {1, 30, 31, 32, 33, 34};
 
 gpu::View texture_view(const GpuScene& scene, uint32_t index) { return pack_texture_view(scene, index); }
 
+// Whether a batch's coverage (pigment alpha times the factor's alpha) stays
+// above the surface program's cut-off everywhere, with a margin for the
+// filtering's rounding.
+bool batch_covered(const GpuScene& scene, const DrawBatch& batch, int mode) {
+  const std::vector<PackTexture>& textures = scene.pack.textures;
+  if (batch.pigment_texture >= textures.size()) return false;
+  return textures[batch.pigment_texture].lowest_alpha * batch.material_factor[3] >= surface_cutoff(mode) + 0.002f;
+}
+
 }  // namespace
 
 // ---- Uniform values ---------------------------------------------------------
@@ -386,6 +395,19 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
   // Floor tiles, reef modules, then every fish's opaque batches. Layered,
   // the nearest fish come first, so the depth test spares the shading of
   // the ones they hide (the depth test alone decides what is seen).
+  const std::vector<ReefModule>& modules = pack_layouts(s)[layout].modules;
+  std::vector<size_t> module_order(modules.size());
+  for (size_t i = 0; i < modules.size(); ++i) module_order[i] = i;
+  auto module_depth = [&](size_t i) {
+    const ReefModule& m = modules[i];
+    const Vec3 c{(m.box_min[0] + m.box_max[0]) * 0.5f, (m.box_min[1] + m.box_max[1]) * 0.5f,
+                 (m.box_min[2] + m.box_max[2]) * 0.5f};
+    return dot(c - camera_eye, camera_forward);
+  };
+  if (layered) {
+    std::stable_sort(module_order.begin(), module_order.end(),
+                     [&](size_t a, size_t b) { return module_depth(a) < module_depth(b); });
+  }
   std::vector<size_t> fish_order(fish.size());
   for (size_t i = 0; i < fish.size(); ++i) fish_order[i] = i;
   if (layered) {
@@ -394,19 +416,25 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
     });
   }
   auto each_opaque = [&](bool depth_layer, auto&& draw) {
-    gpu::mark_stage_group(depth_layer ? "floor depth" : "floor");
-    for (uint32_t b : order) {
-      if (batches[b].kind != 3) continue;
-      for (const Mat4& model : tiles) {
-        draw(b, floor_tile_frame(model, version, view.camera_vp, view.clock), floor_tile_class,
-             std::array<float, 3>{1, 1, 1});
+    auto floor = [&] {
+      gpu::mark_stage_group(depth_layer ? "floor depth" : "floor");
+      for (uint32_t b : order) {
+        if (batches[b].kind != 3) continue;
+        for (const Mat4& model : tiles) {
+          draw(b, floor_tile_frame(model, version, view.camera_vp, view.clock), floor_tile_class,
+               std::array<float, 3>{1, 1, 1});
+        }
       }
-    }
+    };
+    // Layered, the floor follows the reef standing on it.
+    if (!layered) floor();
     gpu::mark_stage_group(depth_layer ? "modules depth" : "modules");
-    for (const ReefModule& module : pack_layouts(s)[layout].modules) {
+    for (size_t m : module_order) {
+      const ReefModule& module = modules[m];
       draw(module.batch, module_object_frame(module, batches[module.batch].kind, fish, view.camera_vp, view.clock),
            reef_module_class, module.tint);
     }
+    if (layered) floor();
     gpu::mark_stage_group(depth_layer ? "fish depth" : "fish");
     for (size_t i : fish_order) {
       for (uint32_t b : order) {
@@ -420,7 +448,8 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
     // own depth with their colour.
     const int coverage = coverage_flag(version);
     each_opaque(true, [&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint) {
-      if (!surface_may_discard(object_class, shading_mode(batches[b], object_class, version), coverage)) return;
+      const int mode = shading_mode(batches[b], object_class, version);
+      if (!surface_may_discard(object_class, mode, coverage) || batch_covered(s, batches[b], mode)) return;
       draw_batch(renderer, layout, b, block, object_class, tint, view, applied, OpaqueLayer::depth);
     });
     each_opaque(false, [&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint) {
@@ -466,10 +495,12 @@ void draw_batch(ReefRenderer& renderer, int layout, uint32_t batch_index, const 
   if (!batch.blended && layer == OpaqueLayer::depth) pipeline = p.surface_depth;
   if ((!batch.blended && layer == OpaqueLayer::colour) || (batch.blended && p.layered_opaque)) {
     const int mode = shading_mode(batch, object_class, version);
-    const SurfaceVariant& v = surface_variant(p, object_class, mode, coverage_flag(version), batch.blended != 0);
+    const SurfaceVariant& v = surface_variant(p, object_class, mode, coverage_flag(version), batch.blended != 0,
+                                              batch_covered(s, batch, mode));
     // Without the variant the general program draws after the depth layer
     // (which then also holds the surfaces that never discard).
-    const gpu::Pipeline general = batch.blended ? p.habitat_blended : v.may_discard ? p.surface_colour : p.surface_marking;
+    const gpu::Pipeline general =
+        batch.blended ? p.habitat_blended : (v.may_discard && !v.covered) ? p.surface_colour : p.surface_marking;
     pipeline = gpu::query_pipeline_state(v.pipeline) == gpu::ResourceState::Valid ? v.pipeline : general;
   }
   if (pipeline.id != applied.id) {

@@ -185,10 +185,14 @@ bool surface_may_discard(int object_class, int mode, int coverage_flag) {
   return !(mode == 9 || (object_class == 3 && coverage_flag != 0));
 }
 
+float surface_cutoff(int mode) { return mode == 7 ? 0.48f : 0.018f; }
+
 const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mode, int coverage_flag,
-                                      bool blended) {
+                                      bool blended, bool covered) {
+  covered = covered && !blended && surface_may_discard(object_class, mode, coverage_flag);
   for (const SurfaceVariant& v : p.surface_variants) {
-    if (v.object_class == object_class && v.mode == mode && v.coverage_flag == coverage_flag && v.blended == blended)
+    if (v.object_class == object_class && v.mode == mode && v.coverage_flag == coverage_flag &&
+        v.blended == blended && v.covered == covered)
       return v;
   }
   SurfaceVariant v;
@@ -196,6 +200,7 @@ const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mo
   v.mode = mode;
   v.coverage_flag = coverage_flag;
   v.blended = blended;
+  v.covered = covered;
   v.may_discard = surface_may_discard(object_class, mode, coverage_flag);
   gpu::ShaderDesc desc = habitat_shader_desc();
   std::string fragment = desc.fragment_source;
@@ -207,6 +212,7 @@ const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mo
   // before it shades; one that never discards writes its own depth and
   // marks the stencil like the depth layer does.
   if (v.may_discard && !blended) fragment = with_early_fragment_tests(fragment.c_str());
+  const bool own_depth = !v.may_discard || covered;
   const std::string vertex = with_invariant_position(desc.vertex_source);
   desc.fragment_source = fragment.c_str();
   desc.vertex_source = vertex.c_str();
@@ -217,10 +223,10 @@ const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mo
   pipe.label = "surface variant";
   if (blended) {
     make_blended(pipe, alpha_blending());
-  } else if (v.may_discard) {
-    pipe.depth.write_enabled = false;
-  } else {
+  } else if (own_depth) {
     pipe.stencil = {true, gpu::CompareFunc::Always, 1, true};
+  } else {
+    pipe.depth.write_enabled = false;
   }
   v.pipeline = gpu::make_pipeline(pipe);
   p.surface_variants.push_back(v);

@@ -24,7 +24,11 @@ struct SurfaceVariant {
   int mode = 0;
   int coverage_flag = 0;
   bool blended = false;     // for the blended batches, drawn back to front
-  bool may_discard = true;  // false: never discards, draws its own depth
+  // covered: the batch's coverage never falls below the cut-off, so the
+  // program, though it may discard, never does: it tests depth before it
+  // shades and draws its own depth, with no depth layer.
+  bool covered = false;
+  bool may_discard = true;  // false: discards nothing; draws its own depth and stencil mark
   gpu::Shader shader;
   gpu::Pipeline pipeline;
 };
@@ -87,7 +91,9 @@ bool surface_may_discard(int object_class, int mode, int coverage_flag);
 
 // The variant for a kind of opaque surface, made when first asked for.
 const SurfaceVariant& surface_variant(ReefPipelines& pipelines, int object_class, int mode, int coverage_flag,
-                                      bool blended);
+                                      bool blended, bool covered = false);
+// The coverage below which the surface program discards a pixel.
+float surface_cutoff(int mode);
 
 // A GLSL source in which every read of the uniform block member `member`
 // after its block reads `expression` instead, `$` in it standing for the
