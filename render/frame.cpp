@@ -449,7 +449,7 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
     const int coverage = coverage_flag(version);
     each_opaque(true, [&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint) {
       const int mode = shading_mode(batches[b], object_class, version);
-      if (!surface_may_discard(object_class, mode, coverage) || batch_covered(s, batches[b], mode)) return;
+      if (!surface_may_discard(object_class, mode, coverage)) return;
       draw_batch(renderer, layout, b, block, object_class, tint, view, applied, OpaqueLayer::depth);
     });
     each_opaque(false, [&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint) {
@@ -492,15 +492,17 @@ void draw_batch(ReefRenderer& renderer, int layout, uint32_t batch_index, const 
   const PackVersion& version = pack_version(s);
   ReefPipelines& p = renderer.scene.pipelines;
   gpu::Pipeline pipeline = batch.blended ? p.habitat_blended : p.habitat_opaque;
-  if (!batch.blended && layer == OpaqueLayer::depth) pipeline = p.surface_depth;
+  if (!batch.blended && layer == OpaqueLayer::depth) {
+    // A batch whose coverage never falls below the cut-off needs no test.
+    pipeline = batch_covered(s, batch, shading_mode(batch, object_class, version)) ? p.surface_fill : p.surface_depth;
+  }
   if ((!batch.blended && layer == OpaqueLayer::colour) || (batch.blended && p.layered_opaque)) {
     const int mode = shading_mode(batch, object_class, version);
-    const SurfaceVariant& v = surface_variant(p, object_class, mode, coverage_flag(version), batch.blended != 0,
-                                              batch_covered(s, batch, mode));
+    const SurfaceVariant& v = surface_variant(p, object_class, mode, coverage_flag(version), batch.blended != 0);
     // Without the variant the general program draws after the depth layer
     // (which then also holds the surfaces that never discard).
     const gpu::Pipeline general =
-        batch.blended ? p.habitat_blended : (v.may_discard && !v.covered) ? p.surface_colour : p.surface_marking;
+        batch.blended ? p.habitat_blended : v.may_discard ? p.surface_colour : p.surface_marking;
     pipeline = gpu::query_pipeline_state(v.pipeline) == gpu::ResourceState::Valid ? v.pipeline : general;
   }
   if (pipeline.id != applied.id) {

@@ -9,6 +9,7 @@
 #include "shaders/habitat_shader.h"
 #include "shaders/penumbra_shader.h"
 #include "shaders/surface_depth_shader.h"
+#include "shaders/surface_fill_shader.h"
 #include "shaders/water_shader.h"
 
 namespace tidemere {
@@ -188,11 +189,10 @@ bool surface_may_discard(int object_class, int mode, int coverage_flag) {
 float surface_cutoff(int mode) { return mode == 7 ? 0.48f : 0.018f; }
 
 const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mode, int coverage_flag,
-                                      bool blended, bool covered) {
-  covered = covered && !blended && surface_may_discard(object_class, mode, coverage_flag);
+                                      bool blended) {
   for (const SurfaceVariant& v : p.surface_variants) {
     if (v.object_class == object_class && v.mode == mode && v.coverage_flag == coverage_flag &&
-        v.blended == blended && v.covered == covered)
+        v.blended == blended)
       return v;
   }
   SurfaceVariant v;
@@ -200,7 +200,6 @@ const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mo
   v.mode = mode;
   v.coverage_flag = coverage_flag;
   v.blended = blended;
-  v.covered = covered;
   v.may_discard = surface_may_discard(object_class, mode, coverage_flag);
   gpu::ShaderDesc desc = habitat_shader_desc();
   std::string fragment = desc.fragment_source;
@@ -212,7 +211,7 @@ const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mo
   // before it shades; one that never discards writes its own depth and
   // marks the stencil like the depth layer does.
   if (v.may_discard && !blended) fragment = with_early_fragment_tests(fragment.c_str());
-  const bool own_depth = !v.may_discard || covered;
+  const bool own_depth = !v.may_discard;
   const std::string vertex = with_invariant_position(desc.vertex_source);
   desc.fragment_source = fragment.c_str();
   desc.vertex_source = vertex.c_str();
@@ -441,6 +440,15 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
   depth_only.stencil = {true, gpu::CompareFunc::Always, 1, true};
   depth_only.label = "surface depth";
   out.surface_depth = gpu::make_pipeline(depth_only);
+  gpu::ShaderDesc fill_desc;
+  fill_desc.vertex_source = invariant_vertex.c_str();
+  fill_desc.fragment_source = shaders::surface_fill_shader_fragment;
+  fill_desc.uniform_blocks[0] = {ShaderStage::Vertex, 0, sizeof(ObjectFrame), "object_frame"};
+  fill_desc.label = "surface_fill_shader";
+  out.surface_fill_shader = gpu::make_shader(fill_desc);
+  depth_only.shader = out.surface_fill_shader;
+  depth_only.label = "surface fill";
+  out.surface_fill = gpu::make_pipeline(depth_only);
   gpu::PipelineDesc colour = habitat_opaque_desc(out.surface_early_shader, display);
   colour.depth.write_enabled = false;
   colour.label = "surface colour";
@@ -492,7 +500,7 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
   out.water_sand = water_variant(out.water_sand_shader, 2, "water sand");
   out.display = display;
   out.layered_opaque = software_device && valid(out.surface_depth) && valid(out.surface_colour) &&
-                       valid(out.surface_marking) &&
+                       valid(out.surface_marking) && valid(out.surface_fill) &&
                        valid(out.water_depth) && valid(out.water_surface) && valid(out.water_horizon) &&
                        valid(out.water_sand);
 }
@@ -516,8 +524,10 @@ void release_reef_pipelines(ReefPipelines& p) {
   }
   p.surface_variants.clear();
   pipeline(p.surface_depth);
+  pipeline(p.surface_fill);
   pipeline(p.surface_colour);
   pipeline(p.surface_marking);
+  shader(p.surface_fill_shader);
   pipeline(p.water_depth);
   pipeline(p.water_surface);
   pipeline(p.water_horizon);

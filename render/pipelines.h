@@ -24,10 +24,6 @@ struct SurfaceVariant {
   int mode = 0;
   int coverage_flag = 0;
   bool blended = false;     // for the blended batches, drawn back to front
-  // covered: the batch's coverage never falls below the cut-off, so the
-  // program, though it may discard, never does: it tests depth before it
-  // shades and draws its own depth, with no depth layer.
-  bool covered = false;
   bool may_discard = true;  // false: discards nothing; draws its own depth and stencil mark
   gpu::Shader shader;
   gpu::Pipeline pipeline;
@@ -52,6 +48,8 @@ struct ReefPipelines {
   // Layered opaque drawing (see layered_opaque): depth first, then colour
   // where the depth is final.
   gpu::Pipeline surface_depth;   // also marks the stencil where the batches stand
+  gpu::Shader surface_fill_shader;
+  gpu::Pipeline surface_fill;    // the same for batches that never discard: no test, no texture
   gpu::Pipeline surface_colour;
   gpu::Pipeline surface_marking;  // the general program drawing depth and stencil, a variant's stand-in
   gpu::Shader water_depth_shader;
@@ -91,7 +89,7 @@ bool surface_may_discard(int object_class, int mode, int coverage_flag);
 
 // The variant for a kind of opaque surface, made when first asked for.
 const SurfaceVariant& surface_variant(ReefPipelines& pipelines, int object_class, int mode, int coverage_flag,
-                                      bool blended, bool covered = false);
+                                      bool blended);
 // The coverage below which the surface program discards a pixel.
 float surface_cutoff(int mode);
 
