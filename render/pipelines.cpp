@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "render/uniforms.h"
 #include "shaders/bubbles_shader.h"
+#include "shaders/caster_fill_shader.h"
 #include "shaders/caster_shader.h"
 #include "shaders/habitat_shader.h"
 #include "shaders/penumbra_shader.h"
@@ -449,6 +450,20 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
   depth_only.shader = out.surface_fill_shader;
   depth_only.label = "surface fill";
   out.surface_fill = gpu::make_pipeline(depth_only);
+  gpu::ShaderDesc caster_fill = caster_shader_desc();
+  caster_fill.fragment_source = shaders::caster_fill_shader_fragment;
+  caster_fill.textures[0] = {};
+  caster_fill.samplers[0] = {};
+  caster_fill.pairs[0] = {};
+  caster_fill.label = "caster_fill_shader";
+  out.caster_fill_shader = gpu::make_shader(caster_fill);
+  gpu::Environment shadow_formats;
+  shadow_formats.color_format = gpu::PixelFormat::RGBA8;
+  shadow_formats.depth_format = gpu::PixelFormat::Depth;
+  shadow_formats.sample_count = 1;
+  gpu::PipelineDesc caster_fill_pipe = habitat_opaque_desc(out.caster_fill_shader, shadow_formats);
+  caster_fill_pipe.label = "caster fill";
+  out.caster_fill = gpu::make_pipeline(caster_fill_pipe);
   gpu::PipelineDesc colour = habitat_opaque_desc(out.surface_early_shader, display);
   colour.depth.write_enabled = false;
   colour.label = "surface colour";
@@ -500,7 +515,7 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
   out.water_sand = water_variant(out.water_sand_shader, 2, "water sand");
   out.display = display;
   out.layered_opaque = software_device && valid(out.surface_depth) && valid(out.surface_colour) &&
-                       valid(out.surface_marking) && valid(out.surface_fill) &&
+                       valid(out.surface_marking) && valid(out.surface_fill) && valid(out.caster_fill) &&
                        valid(out.water_depth) && valid(out.water_surface) && valid(out.water_horizon) &&
                        valid(out.water_sand);
 }
@@ -525,6 +540,8 @@ void release_reef_pipelines(ReefPipelines& p) {
   p.surface_variants.clear();
   pipeline(p.surface_depth);
   pipeline(p.surface_fill);
+  pipeline(p.caster_fill);
+  shader(p.caster_fill_shader);
   pipeline(p.surface_colour);
   pipeline(p.surface_marking);
   shader(p.surface_fill_shader);

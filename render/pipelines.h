@@ -49,6 +49,8 @@ struct ReefPipelines {
   // where the depth is final.
   gpu::Pipeline surface_depth;   // also marks the stencil where the batches stand
   gpu::Shader surface_fill_shader;
+  gpu::Shader caster_fill_shader;
+  gpu::Pipeline caster_fill;     // opaque casters whose coverage is whole: no texture, no discard
   gpu::Pipeline surface_fill;    // the same for batches that never discard: no test, no texture
   gpu::Pipeline surface_colour;
   gpu::Pipeline surface_marking;  // the general program drawing depth and stencil, a variant's stand-in
