@@ -445,6 +445,9 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
   fill_desc.vertex_source = invariant_vertex.c_str();
   fill_desc.fragment_source = shaders::surface_fill_shader_fragment;
   fill_desc.uniform_blocks[0] = {ShaderStage::Vertex, 0, sizeof(ObjectFrame), "object_frame"};
+  // The surface block the draw supplies goes unread.
+  fill_desc.uniform_blocks[1] = {ShaderStage::Fragment, 1, sizeof(SurfaceFrame), "surface_frame"};
+  fill_desc.specialised = true;
   fill_desc.label = "surface_fill_shader";
   out.surface_fill_shader = gpu::make_shader(fill_desc);
   depth_only.shader = out.surface_fill_shader;
