@@ -45,21 +45,20 @@ struct ReefPipelines {
   gpu::Pipeline caster_opaque;
   gpu::Pipeline caster_blended;
   gpu::Pipeline penumbra;
-  // Layered opaque drawing (see layered_opaque): depth first, then colour
-  // where the depth is final.
-  gpu::Pipeline surface_depth;   // also marks the stencil where the batches stand
+  // Layered drawing (see layered_opaque).
   gpu::Shader surface_fill_shader;
   gpu::Shader caster_fill_shader;
-  gpu::Pipeline caster_fill;     // opaque casters whose coverage is whole: no texture, no discard
-  gpu::Pipeline surface_fill;    // the same for batches that never discard: no test, no texture
-  gpu::Pipeline surface_colour;
-  gpu::Pipeline surface_marking;  // the general program drawing depth and stencil, a variant's stand-in
   gpu::Shader water_depth_shader;
   gpu::Shader water_surface_shader;
   gpu::Shader water_horizon_shader;
   gpu::Shader water_sand_shader;
-  gpu::Pipeline water_depth;     // the bed's depth, no colour
-  gpu::Pipeline water_surface;   // colour where the stencil is clear, by row band
+  gpu::Pipeline surface_depth;    // depth and stencil mark of a batch that may discard: its coverage test only
+  gpu::Pipeline surface_fill;     // the same for a batch whose coverage never falls below the cut-off
+  gpu::Pipeline surface_colour;   // general colour after the depth layer, a variant's stand-in
+  gpu::Pipeline surface_marking;  // general colour with its own depth and stencil mark, a variant's stand-in
+  gpu::Pipeline caster_fill;      // opaque casters whose coverage is whole: no texture, no discard
+  gpu::Pipeline water_depth;      // the bed's depth, no colour
+  gpu::Pipeline water_surface;    // colour where the stencil is clear, one per row band
   gpu::Pipeline water_horizon;
   gpu::Pipeline water_sand;
 
@@ -74,10 +73,14 @@ struct ReefPipelines {
   gpu::Image shadow_depth_image;
   gpu::View shadow_depth_view;
   int shadow_size = 0;
-  // The opaque reef batches are drawn in two layers, depth then colour, so
-  // each visible pixel is shaded once: on the software rasteriser, where a
-  // surface program that may discard is otherwise shaded for every covered
-  // pixel of every layer. The picture is the same either way.
+  // On the software rasteriser a reef frame is drawn in layers: the bed's
+  // depth, the depth of the opaque batches that may discard, then every
+  // opaque batch's colour with the depth test ahead of its shading (each
+  // visible pixel shaded once; a program that may discard is otherwise
+  // shaded for every covered pixel of every layer), then the water's
+  // colour only where no batch stands. Surfaces and water draw with
+  // programs specialised to their kind and row band, since that rasteriser
+  // runs both sides of every branch. The picture is the same either way.
   bool layered_opaque = false;
   // Made on first use in layered frames.
   std::vector<SurfaceVariant> surface_variants;
