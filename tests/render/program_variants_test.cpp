@@ -49,8 +49,10 @@ TEST(ProgramVariants, DeclarationsGoWhereGlslAllowsThem) {
 }
 
 TEST(ProgramVariants, EveryKindOfSurfaceCompilesOnTheDevice) {
+  // The context lives to the end of the program: destroying it unloads the
+  // driver, whose own allocations would then count as leaks.
   unsetenv("DISPLAY");
-  GlContext context = create_gl_context(GlContextRequest{});
+  static GlContext context = create_gl_context(GlContextRequest{});
   gpu::Desc desc;
   gpu::setup(desc);
   ReefPipelines p;
@@ -73,7 +75,6 @@ TEST(ProgramVariants, EveryKindOfSurfaceCompilesOnTheDevice) {
   release_reef_pipelines(p);
   EXPECT_TRUE(p.surface_variants.empty());
   gpu::shutdown();
-  destroy_gl_context(context);
 }
 
 }  // namespace
