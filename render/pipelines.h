@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gpu/gpu.h"
+#include "render/program_source.h"
 
 namespace tidemere {
 
@@ -97,24 +98,6 @@ const SurfaceVariant& surface_variant(ReefPipelines& pipelines, int object_class
                                       bool blended);
 // The coverage below which the surface program discards a pixel.
 float surface_cutoff(int mode);
-
-// A GLSL source in which every read of the uniform block member `member`
-// after its block reads `expression` instead, `$` in it standing for the
-// member itself (qualified by the block's instance name when it has one).
-std::string with_member_expression(const std::string& source, const char* member, const std::string& expression);
-
-// A GLSL program source with specialisation constant `id` set to `value`
-// (the cross-compiled source reads it from SPIRV_CROSS_CONSTANT_ID_<id>).
-std::string with_constant(const char* source, int id, int value);
-
-// A GLSL vertex source whose clip position is invariant: computed by the
-// same arithmetic in every program that links the stage.
-std::string with_invariant_position(const char* source);
-
-// A GLSL program source with its depth test moved ahead of the shading
-// (early fragment tests): the program must then leave depth writing to the
-// pipeline's state, and discards only keep colour from being written.
-std::string with_early_fragment_tests(const char* source);
 
 // The shadow map is 512 texels square, 256 on the software rasteriser, where
 // fill rate is the scarce resource.

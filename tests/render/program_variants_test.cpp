@@ -10,6 +10,7 @@
 #include "gpu/gpu.h"
 #include "platform/gl_context.h"
 #include "render/pipelines.h"
+#include "render/program_source.h"
 
 namespace tidemere {
 namespace {
