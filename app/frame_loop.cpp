@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 
 #include "app/benchmark.h"
@@ -48,6 +49,19 @@ bool blend_settled(const Aquarium& aquarium) {
 bool idle(const TankApp& app) {
   return !app.redraw_requested && app.paused && blend_settled(app.aquarium) && app.aquarium.director.pending_scene < 0 &&
          app.aquarium.fade_timer <= 0;
+}
+
+// What a settled, paused frame shows that changes by itself: the minute the
+// clocks show. An idle wait that ends without input redraws only when it
+// has moved on, so a paused aquarium draws nothing while nothing changes.
+int64_t shown_minute() {
+  return static_cast<int64_t>(std::time(nullptr)) / 60;
+}
+
+// A desktop window that is completely covered (or unmapped) shows nothing
+// of what it would draw; runs that measure or write frames keep drawing.
+bool unseen(const TankApp& app) {
+  return app.window.obscured && !full_size_targets(app) && app.options.benchmark_seconds == 0;
 }
 
 // Today's whole render: the frame's scene change, then a pass that clears
@@ -206,6 +220,7 @@ void run_frame_loop(TankApp& app) {
   capture.record = record_run(app);
   capture.capture_path = app.options.capture_path;
   TitleWatch shown = title_watch(app);
+  int64_t drawn_minute = shown_minute();
 
   if (full_size_targets(app)) warm_up(app, ticks);
   if (app.options.inspect_fish) place_specimen(app.renderer.reef, app.aquarium, app.options.inspect_index, app.options.inspect_yaw);
@@ -226,14 +241,21 @@ void run_frame_loop(TankApp& app) {
       last_frame_time = next_frame_time = now;
       app.clock_reset = false;
     }
-    if (app.minimized) {
+    if (app.minimized || unseen(app)) {
+      // Time spent out of sight is not simulated, as when minimized.
+      if (unseen(app)) app.clock_reset = true;
       wait_for_input(app.window, infinite_wait);
       continue;
     }
     if (idle(app)) {
-      // The scene bar's fades go on while the aquarium is held.
-      const double wait = std::min(idle_interval_seconds, interface_redraw_in(app, now));
-      if (!wait_for_input(app.window, std::max(0.001, wait))) app.redraw_requested = true;
+      // The scene bar's fades go on while the aquarium is held; otherwise an
+      // idle wait redraws only when the clocks' minute has moved on.
+      const double bar_wait = interface_redraw_in(app, now);
+      const double wait = std::min(idle_interval_seconds, bar_wait);
+      if (!wait_for_input(app.window, std::max(0.001, wait)) &&
+          (bar_wait <= idle_interval_seconds || shown_minute() != drawn_minute)) {
+        app.redraw_requested = true;
+      }
       continue;
     }
     if (next_frame_time > now && !app.redraw_requested) {
@@ -265,6 +287,7 @@ void run_frame_loop(TankApp& app) {
     app.redraw_requested = false;
 
     const gpu::Swapchain targets = frame_targets(app.display);
+    drawn_minute = shown_minute();
     gpu_timing_before_render(recorder);
     render_aquarium(app, targets);
     gpu_timing_after_render(recorder);

@@ -13,6 +13,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace gpu {
 
@@ -200,6 +202,9 @@ struct ShaderDesc {
   ShaderSampler samplers[max_sampler_slots];
   ShaderTextureSamplerPair pairs[max_texture_sampler_pairs];
   const char* label = nullptr;
+  // A specialised variant of a program: the compiler may drop some of the
+  // pairs (and blocks) it declares, which is then no mistake worth a log line.
+  bool specialised = false;
 };
 Shader make_shader(const ShaderDesc& desc);
 void destroy_shader(Shader shader);
@@ -233,11 +238,23 @@ struct BlendState {
 struct ColorTargetState {
   PixelFormat pixel_format = PixelFormat::Default;
   BlendState blend;
+  bool write_enabled = true;  // false: the target is left as it is (a depth-only draw)
+};
+// The 8-bit stencil of a depth-stencil attachment, cleared to 0 with the
+// depth. A pixel is drawn when `reference compare stored` holds; with
+// `replace` a pixel that passes the stencil and depth tests stores the
+// reference.
+struct StencilState {
+  bool enabled = false;
+  CompareFunc compare = CompareFunc::Always;
+  uint8_t reference = 0;
+  bool replace = false;
 };
 struct PipelineDesc {
   Shader shader;
   VertexLayout layout;
   DepthState depth;
+  StencilState stencil;
   int color_count = 0;  // 0 = 1
   ColorTargetState colors[max_color_attachments];
   IndexType index_type = IndexType::Default;
@@ -348,6 +365,28 @@ void destroy_timer_query(TimerQuery query);
 void write_timestamp(TimerQuery query);
 // True (and the time in nanoseconds) once the GPU has reached the timestamp.
 bool timestamp_ready(TimerQuery query, uint64_t* nanoseconds);
+
+// ---------------------------------------------------------------- cost breakdown
+// For benchmark programs: while recording, every change of pipeline ends one
+// stage and begins the next, named "<group>/<pipeline label>" (the group is
+// set by mark_stage_group and stays until changed). Each stage boundary
+// waits for the device to finish, so stages are measured one at a time and
+// the frame runs slower than it otherwise would; never record outside a
+// benchmark.
+struct StageStatistics {
+  std::string name;
+  double device_ms = 0;     // elapsed device time of the stage
+  uint64_t fragments = 0;   // fragment-shader invocations (0 without the statistics extension)
+  double cpu_ms = 0;        // process CPU time (all threads) of the stage, 0 without a clock
+};
+// cpu_clock: process CPU seconds (every thread, the rasteriser's included),
+// or null.
+void begin_stage_statistics(double (*cpu_clock)());
+// Names the group of the stages that follow; harmless when not recording.
+void mark_stage_group(const char* group);
+// Ends the recording and returns one entry per stage name in order of first
+// appearance, repeated stages summed.
+std::vector<StageStatistics> end_stage_statistics();
 
 // ---------------------------------------------------------------- frame hand-off
 // Copies a single-sampled colour image to the window's default framebuffer,

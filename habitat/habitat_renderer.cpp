@@ -66,7 +66,8 @@ bool valid(gpu::Pipeline p) { return gpu::query_pipeline_state(p) == gpu::Resour
 
 }  // namespace
 
-void create_habitat_renderer(HabitatScene& r, const std::filesystem::path& folder, const gpu::Environment& display) {
+void create_habitat_renderer(HabitatScene& r, const std::filesystem::path& folder, const gpu::Environment& display,
+                             bool software_device) {
   r.folder = folder;
   r.multisampled = display.sample_count > 1;
   r.material_shader = gpu::make_shader(model_shader_desc(
@@ -127,6 +128,7 @@ void create_habitat_renderer(HabitatScene& r, const std::filesystem::path& folde
 
   gpu::SamplerDesc sampler;
   sampler.min_filter = sampler.mag_filter = sampler.mipmap_filter = gpu::Filter::Linear;
+  if (software_device) sampler.mipmap_filter = gpu::Filter::Nearest;
   sampler.wrap_u = sampler.wrap_v = gpu::Wrap::ClampToEdge;
   sampler.label = "biome sampler";
   r.sampler = gpu::make_sampler(sampler);

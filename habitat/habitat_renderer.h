@@ -28,9 +28,10 @@ struct HabitatScene {
 
 // Keeps the habitat folder and creates the programs, pipelines and sampler
 // for targets of the display's formats. Fails with "Biome pipeline
-// unavailable" when any pipeline is not valid.
+// unavailable" when any pipeline is not valid. On the software rasteriser
+// the sampler takes the nearer mip level only (half the texel reads).
 void create_habitat_renderer(HabitatScene& renderer, const std::filesystem::path& folder,
-                             const gpu::Environment& display);
+                             const gpu::Environment& display, bool software_device = false);
 
 // Makes habitat `index` resident (reading nothing when it already is; -1
 // only releases) and returns what life needs of its pack. Throws the pack

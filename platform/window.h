@@ -47,6 +47,7 @@ struct NativeWindow {
   std::array<bool, 256> keys_down{};  // by virtual-key code, to flag auto-repeat
   bool mapped = false;
   bool minimized = false;
+  bool obscured = false;       // fully covered by other windows (a Paint follows when it shows again)
   bool focused = false;
   bool destroyed = false;      // the server destroyed the window (its parent went away)
   bool foreign = false;        // adopted from another program: never destroyed by us

@@ -142,7 +142,13 @@ PackTextureRoles resolve_texture_roles(const PackVersion& version, uint32_t text
 struct PackTexture {
   gpu::Image image;
   gpu::View view;  // sampled view of all levels
+  float lowest_alpha = 0;  // the least alpha any texel of any level decodes to, 0..1
 };
+
+// The least alpha any texel of a decoded chain holds (BC3 blocks: the
+// least value their used indices decode to), 0..1; 0 for an empty chain.
+// Filtering mixes texels of one level, so no sample falls below it.
+float lowest_alpha(const DecodedTexture& texture);
 
 // The pack's part of the aquarium's GPU scene.
 struct PackObjects {

@@ -1,10 +1,44 @@
 // The GPU half of the aquarium asset pack: uploads what read_asset_pack
 // decodes, the moment it is decoded.
+#include <algorithm>
+
 #include "platform/error.h"
 #include "render/asset_pack.h"
 #include "render/pack_upload.h"
 
 namespace tidemere {
+
+float lowest_alpha(const DecodedTexture& texture) {
+  const std::vector<uint8_t>& b = texture.bytes;
+  if (b.empty()) return 0.0f;
+  int least = 255;
+  if (!texture.bc3) {
+    for (size_t i = 3; i < b.size(); i += 4) least = std::min<int>(least, b[i]);
+    return static_cast<float>(least) / 255.0f;
+  }
+  for (size_t block = 0; block + 16 <= b.size(); block += 16) {
+    const int a0 = b[block], a1 = b[block + 1];
+    uint64_t bits = 0;
+    for (int i = 0; i < 6; ++i) bits |= static_cast<uint64_t>(b[block + 2 + i]) << (8 * i);
+    for (int texel = 0; texel < 16; ++texel) {
+      const int index = static_cast<int>((bits >> (3 * texel)) & 7);
+      int value;
+      if (index == 0) {
+        value = a0;
+      } else if (index == 1) {
+        value = a1;
+      } else if (a0 > a1) {
+        value = ((8 - index) * a0 + (index - 1) * a1) / 7;
+      } else if (index <= 5) {
+        value = ((6 - index) * a0 + (index - 1) * a1) / 5;
+      } else {
+        value = index == 6 ? 0 : 255;
+      }
+      least = std::min(least, value);
+    }
+  }
+  return static_cast<float>(least) / 255.0f;
+}
 
 void load_pack_objects(InputStream& in, PackObjects& objects) {
   AssetPackSinks sinks;
@@ -12,6 +46,7 @@ void load_pack_objects(InputStream& in, PackObjects& objects) {
     const gpu::PixelFormat format = texture.bc3 ? gpu::PixelFormat::BC3 : gpu::PixelFormat::RGBA8;
     if (!gpu::query_pixelformat(format).sample) fail("GPU cannot sample the aquarium texture format");
     PackTexture& entry = objects.textures.emplace_back();
+    entry.lowest_alpha = lowest_alpha(texture);
     ImageUpload upload{texture.width, texture.height, texture.mip_count, format, &texture.bytes, "aquarium texture"};
     if (!make_texture(upload, entry.image, entry.view)) fail("Failed to upload aquarium texture");
     texture.bytes = {};

@@ -72,16 +72,31 @@ void render_fish_shadow(const GpuScene& scene, int layout, std::span<const Fish>
 
   gpu::apply_pipeline(p.caster_opaque);
   gpu::Pipeline applied = p.caster_opaque;
+  auto use = [&](gpu::Pipeline pipeline) {
+    if (pipeline.id == applied.id) return;
+    gpu::apply_pipeline(pipeline);
+    applied = pipeline;
+  };
+  // On the software rasteriser a module painted without transparency casts
+  // through the program that neither reads its paint nor discards.
+  const std::vector<PackTexture>& textures = scene.pack.textures;
+  auto whole = [&](const DrawBatch& batch) {
+    return p.layered_opaque && batch.pigment_texture < textures.size() &&
+           textures[batch.pigment_texture].lowest_alpha >= 1.0f;
+  };
   for (const ReefModule& module : pack_layouts(scene)[layout].modules) {
     const DrawBatch& batch = batches[module.batch];
     const ObjectFrame block = module_object_frame(module, batch.kind, fish, view.light_vp, view.clock);
+    use(whole(batch) ? p.caster_fill : p.caster_opaque);
     draw(batch, block, module_caster_params(batch.kind, version));
   }
 
   for (uint32_t b : pack_draw_order(scene)) {
     const DrawBatch& batch = batches[b];
     if (!(batch.kind == 1 || batch.kind >= 30)) continue;
-    const gpu::Pipeline pipeline = batch.blended ? p.caster_blended : p.caster_opaque;
+    // Opaque fish cover their whole silhouette.
+    const gpu::Pipeline pipeline =
+        batch.blended ? p.caster_blended : (p.layered_opaque ? p.caster_fill : p.caster_opaque);
     const CasterParams params = fish_caster_params(batch);
     bool pipeline_ready = false;
     for (size_t i = 0; i < fish.size() && i < fish_blocks.size(); ++i) {

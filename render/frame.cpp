@@ -30,6 +30,15 @@ constexpr int32_t specimen_kinds[6] = {1, 30, 31, 32, 33, 34};
 
 gpu::View texture_view(const GpuScene& scene, uint32_t index) { return pack_texture_view(scene, index); }
 
+// Whether a batch's coverage (pigment alpha times the factor's alpha) stays
+// above the surface program's cut-off everywhere, with a margin for the
+// filtering's rounding.
+bool batch_covered(const GpuScene& scene, const DrawBatch& batch, int mode) {
+  const std::vector<PackTexture>& textures = scene.pack.textures;
+  if (batch.pigment_texture >= textures.size()) return false;
+  return textures[batch.pigment_texture].lowest_alpha * batch.material_factor[3] >= surface_cutoff(mode) + 0.002f;
+}
+
 }  // namespace
 
 // ---- Uniform values ---------------------------------------------------------
@@ -130,6 +139,8 @@ int shading_mode(const DrawBatch& batch, int object_class, const PackVersion& v)
   return mode;
 }
 
+int coverage_flag(const PackVersion& version) { return version.at_least(10) ? 1 : 0; }
+
 std::array<float, 4> surface_grading(const DrawBatch& batch, int object_class, const PackVersion& v,
                                      bool natural_colour) {
   if (natural_colour) return {1, 1, 1, 0};
@@ -157,7 +168,7 @@ SurfaceFrame surface_frame(const DrawBatch& batch, int object_class, std::array<
   copy_matrix(s.light_projection, view.light_vp);
   const float relief = version.at_least(14) ? 2.0f : version.at_least(12) ? 1.0f : 0.0f;
   set4(s.surface_options, 1, static_cast<float>(shading_mode(batch, object_class, version)),
-       version.at_least(10) ? 1.0f : 0.0f, relief);
+       static_cast<float>(coverage_flag(version)), relief);
   set4(s.tank_light, view.light.x, view.light.y, view.light.z, view.night);
   return s;
 }
@@ -345,6 +356,7 @@ void draw_habitat_scene(ReefRenderer& renderer, const Aquarium& aquarium, const 
   const PackTextureRoles& roles = pack_roles(s);
   in.caustics = texture_view(s, pack_version(s).at_least(15) ? roles.bed_irradiance : 3);
   in.refresh_shadow = true;
+  gpu::mark_stage_group("habitat");
   renderer.hooks.draw_habitat(in);
 }
 
@@ -363,41 +375,98 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
   const std::vector<Fish>& fish = aquarium.school.fish;
 
   std::vector<ObjectFrame> blocks = fish_object_frames(fish, view.light_vp, view.clock);
+  gpu::mark_stage_group("fish shadow");
   render_fish_shadow(s, layout, fish, blocks, view);
   for (ObjectFrame& b : blocks) std::copy(view.camera_vp.begin(), view.camera_vp.end(), b.vp);
 
   gpu::Pass pass = main_pass;
   pass.action.colors[0].clear_value = {0.0f, 0.16f, 0.4f, 1.0f};
   gpu::begin_pass(pass);
-  draw_water(s, layout, view, renderer.natural_colour);
+  const bool layered = s.pipelines.layered_opaque;
+  gpu::mark_stage_group("water");
+  draw_water(s, layout, view, renderer.natural_colour, layered ? WaterLayer::depth : WaterLayer::whole, size.width,
+             size.height);
 
   gpu::Pipeline applied;
   const PackVersion& version = pack_version(s);
   const std::vector<DrawBatch>& batches = pack_batches(s);
   const std::vector<uint32_t>& order = pack_draw_order(s);
   const std::vector<Mat4> tiles = floor_tile_models(version);
-  for (uint32_t b : order) {
-    if (batches[b].kind != 3) continue;
-    for (const Mat4& model : tiles) {
-      draw_batch(renderer, layout, b, floor_tile_frame(model, version, view.camera_vp, view.clock), floor_tile_class,
-                 {1, 1, 1}, view, applied);
-    }
+  // Floor tiles, reef modules, then every fish's opaque batches. Layered,
+  // the nearest fish come first, so the depth test spares the shading of
+  // the ones they hide (the depth test alone decides what is seen).
+  const std::vector<ReefModule>& modules = pack_layouts(s)[layout].modules;
+  std::vector<size_t> module_order(modules.size());
+  for (size_t i = 0; i < modules.size(); ++i) module_order[i] = i;
+  auto module_depth = [&](size_t i) {
+    const ReefModule& m = modules[i];
+    const Vec3 c{(m.box_min[0] + m.box_max[0]) * 0.5f, (m.box_min[1] + m.box_max[1]) * 0.5f,
+                 (m.box_min[2] + m.box_max[2]) * 0.5f};
+    return dot(c - camera_eye, camera_forward);
+  };
+  if (layered) {
+    std::stable_sort(module_order.begin(), module_order.end(),
+                     [&](size_t a, size_t b) { return module_depth(a) < module_depth(b); });
   }
-
-  for (const ReefModule& module : pack_layouts(s)[layout].modules) {
-    const ObjectFrame block = module_object_frame(module, batches[module.batch].kind, fish, view.camera_vp, view.clock);
-    draw_batch(renderer, layout, module.batch, block, reef_module_class, module.tint, view, applied);
+  std::vector<size_t> fish_order(fish.size());
+  for (size_t i = 0; i < fish.size(); ++i) fish_order[i] = i;
+  if (layered) {
+    std::stable_sort(fish_order.begin(), fish_order.end(), [&](size_t a, size_t b) {
+      return dot(position(fish[a]) - camera_eye, camera_forward) < dot(position(fish[b]) - camera_eye, camera_forward);
+    });
   }
-
-  for (size_t i = 0; i < fish.size(); ++i) {
-    for (uint32_t b : order) {
-      if (!fish_uses_batch(fish[i], batches[b]) || batches[b].blended != 0) continue;
-      draw_batch(renderer, layout, b, blocks[i], fish_class, {1, 1, 1}, view, applied);
+  auto each_opaque = [&](bool depth_layer, auto&& draw) {
+    auto floor = [&] {
+      gpu::mark_stage_group(depth_layer ? "floor depth" : "floor");
+      for (uint32_t b : order) {
+        if (batches[b].kind != 3) continue;
+        for (const Mat4& model : tiles) {
+          draw(b, floor_tile_frame(model, version, view.camera_vp, view.clock), floor_tile_class,
+               std::array<float, 3>{1, 1, 1});
+        }
+      }
+    };
+    // Layered, the floor follows the reef standing on it.
+    if (!layered) floor();
+    gpu::mark_stage_group(depth_layer ? "modules depth" : "modules");
+    for (size_t m : module_order) {
+      const ReefModule& module = modules[m];
+      draw(module.batch, module_object_frame(module, batches[module.batch].kind, fish, view.camera_vp, view.clock),
+           reef_module_class, module.tint);
     }
+    if (layered) floor();
+    gpu::mark_stage_group(depth_layer ? "fish depth" : "fish");
+    for (size_t i : fish_order) {
+      for (uint32_t b : order) {
+        if (!fish_uses_batch(fish[i], batches[b]) || batches[b].blended != 0) continue;
+        draw(b, blocks[i], fish_class, std::array<float, 3>{1, 1, 1});
+      }
+    }
+  };
+  if (layered) {
+    // Depth first for the surfaces that may discard; the rest draw their
+    // own depth with their colour.
+    const int coverage = coverage_flag(version);
+    each_opaque(true, [&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint) {
+      const int mode = shading_mode(batches[b], object_class, version);
+      if (!surface_may_discard(object_class, mode, coverage)) return;
+      draw_batch(renderer, layout, b, block, object_class, tint, view, applied, OpaqueLayer::depth);
+    });
+    each_opaque(false, [&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint) {
+      draw_batch(renderer, layout, b, block, object_class, tint, view, applied, OpaqueLayer::colour);
+    });
+    gpu::mark_stage_group("water colour");
+    draw_water(s, layout, view, renderer.natural_colour, WaterLayer::colour, size.width, size.height);
+    applied = {};
+  } else {
+    each_opaque(false, [&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint) {
+      draw_batch(renderer, layout, b, block, object_class, tint, view, applied);
+    });
   }
   std::vector<BlendedDraw> blended = blended_fish_draws(fish, batches, order, pack_centres(s));
 
   // Clock furnishings stand in the tank among the reef and fish.
+  gpu::mark_stage_group("clock and plume");
   if (renderer.hooks.draw_clock_furnishing) {
     renderer.hooks.draw_clock_furnishing(scene, view.night, view.clock);
     applied = {};
@@ -405,25 +474,41 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
   draw_bubble_plume(s, layout, view);
   applied = {};
 
+  gpu::mark_stage_group("blended fish");
   for (const BlendedDraw& d : blended) {
     draw_batch(renderer, layout, d.batch, blocks[static_cast<size_t>(d.fish)], fish_class, {1, 1, 1}, view, applied);
   }
 
+  gpu::mark_stage_group("overlay");
   draw_overlay(renderer, aquarium, scene, view.night);
   gpu::end_pass();
 }
 
-void draw_batch(const ReefRenderer& renderer, int layout, uint32_t batch_index, const ObjectFrame& block,
-                int object_class, std::array<float, 3> tint, const FrameView& view, gpu::Pipeline& applied) {
+void draw_batch(ReefRenderer& renderer, int layout, uint32_t batch_index, const ObjectFrame& block,
+                int object_class, std::array<float, 3> tint, const FrameView& view, gpu::Pipeline& applied,
+                OpaqueLayer layer) {
   const GpuScene& s = renderer.scene;
   const DrawBatch& batch = pack_batches(s)[batch_index];
-  const ReefPipelines& p = s.pipelines;
-  const gpu::Pipeline pipeline = batch.blended ? p.habitat_blended : p.habitat_opaque;
+  const PackVersion& version = pack_version(s);
+  ReefPipelines& p = renderer.scene.pipelines;
+  gpu::Pipeline pipeline = batch.blended ? p.habitat_blended : p.habitat_opaque;
+  if (!batch.blended && layer == OpaqueLayer::depth) {
+    // A batch whose coverage never falls below the cut-off needs no test.
+    pipeline = batch_covered(s, batch, shading_mode(batch, object_class, version)) ? p.surface_fill : p.surface_depth;
+  }
+  if ((!batch.blended && layer == OpaqueLayer::colour) || (batch.blended && p.layered_opaque)) {
+    const int mode = shading_mode(batch, object_class, version);
+    const SurfaceVariant& v = surface_variant(p, object_class, mode, coverage_flag(version), batch.blended != 0);
+    // Without the variant the general program draws after the depth layer
+    // (which then also holds the surfaces that never discard).
+    const gpu::Pipeline general =
+        batch.blended ? p.habitat_blended : v.may_discard ? p.surface_colour : p.surface_marking;
+    pipeline = gpu::query_pipeline_state(v.pipeline) == gpu::ResourceState::Valid ? v.pipeline : general;
+  }
   if (pipeline.id != applied.id) {
     gpu::apply_pipeline(pipeline);
     applied = pipeline;
   }
-  const PackVersion& version = pack_version(s);
   const PackTextureRoles& roles = pack_roles(s);
   const uint32_t kind = batch.kind;
   const bool own_stone = (version.at_least(12) && (kind == 17 || kind == 18)) ||

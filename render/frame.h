@@ -112,6 +112,8 @@ ObjectFrame floor_tile_frame(const Mat4& model, const PackVersion& version, cons
 std::vector<Mat4> floor_tile_models(const PackVersion& version);
 
 int shading_mode(const DrawBatch& batch, int object_class, const PackVersion& version);
+// surface_options z: 1 when floor tiles are fully covered (version 10 on).
+int coverage_flag(const PackVersion& version);
 std::array<float, 4> surface_grading(const DrawBatch& batch, int object_class, const PackVersion& version,
                                      bool natural_colour);
 SurfaceFrame surface_frame(const DrawBatch& batch, int object_class, std::array<float, 3> tint,
@@ -152,9 +154,13 @@ OverlayState overlay_state(const Aquarium& aquarium);
 void render_frame(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Swapchain& target);
 void capture_snapshot(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Swapchain& target);
 void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& pass);
+// How an opaque batch is drawn: in one go, or (layered, see
+// ReefPipelines::layered_opaque) its depth, then its colour.
+enum class OpaqueLayer { single, depth, colour };
 // Applies the pipeline only when it changes; `applied` tracks the pass's last.
-void draw_batch(const ReefRenderer& renderer, int layout, uint32_t batch, const ObjectFrame& block,
-                int object_class, std::array<float, 3> tint, const FrameView& view, gpu::Pipeline& applied);
+void draw_batch(ReefRenderer& renderer, int layout, uint32_t batch, const ObjectFrame& block,
+                int object_class, std::array<float, 3> tint, const FrameView& view, gpu::Pipeline& applied,
+                OpaqueLayer layer = OpaqueLayer::single);
 
 // Replaces the school by one fish posed in front of the camera (index 0..5),
 // or empties it (-1). Throws "Invalid reef specimen for capture" otherwise.

@@ -3,9 +3,12 @@
 #include "platform/error.h"
 #include "render/uniforms.h"
 #include "shaders/bubbles_shader.h"
+#include "shaders/caster_fill_shader.h"
 #include "shaders/caster_shader.h"
 #include "shaders/habitat_shader.h"
 #include "shaders/penumbra_shader.h"
+#include "shaders/surface_depth_shader.h"
+#include "shaders/surface_fill_shader.h"
 #include "shaders/water_shader.h"
 
 namespace tidemere {
@@ -87,7 +90,9 @@ gpu::Sampler make_material_sampler(gpu::Wrap wrap, bool software_device, const c
   gpu::SamplerDesc desc;
   desc.min_filter = gpu::Filter::Linear;
   desc.mag_filter = gpu::Filter::Linear;
-  desc.mipmap_filter = gpu::Filter::Linear;
+  // Blending two mip levels doubles every fetch; on a software rasteriser
+  // that is most of the frame's cost, so it samples the nearer level only.
+  desc.mipmap_filter = software_device ? gpu::Filter::Nearest : gpu::Filter::Linear;
   desc.wrap_u = wrap;
   desc.wrap_v = wrap;
   desc.max_anisotropy = static_cast<uint32_t>(material_anisotropy(software_device));
@@ -115,6 +120,69 @@ gpu::ShaderDesc habitat_shader_desc() {
   for (int t = 0; t < 8; ++t) add_pair(desc, t, t, 0, names[t]);
   add_pair(desc, 8, 5, 1, "detail_focus_map");
   desc.label = "habitat_shader";
+  return desc;
+}
+
+bool surface_may_discard(int object_class, int mode, int coverage_flag) {
+  return !(mode == 9 || (object_class == 3 && coverage_flag != 0));
+}
+
+float surface_cutoff(int mode) { return mode == 7 ? 0.48f : 0.018f; }
+
+const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mode, int coverage_flag,
+                                      bool blended) {
+  for (const SurfaceVariant& v : p.surface_variants) {
+    if (v.object_class == object_class && v.mode == mode && v.coverage_flag == coverage_flag &&
+        v.blended == blended)
+      return v;
+  }
+  SurfaceVariant v;
+  v.object_class = object_class;
+  v.mode = mode;
+  v.coverage_flag = coverage_flag;
+  v.blended = blended;
+  v.may_discard = surface_may_discard(object_class, mode, coverage_flag);
+  gpu::ShaderDesc desc = habitat_shader_desc();
+  std::string fragment = desc.fragment_source;
+  fragment = with_member_expression(fragment, "_621_optics", "vec4(" + std::to_string(object_class) + ".0, $.yzw)");
+  fragment = with_member_expression(fragment, "_621_surface_options",
+                                    "vec4($.x, " + std::to_string(mode) + ".0, " + std::to_string(coverage_flag) +
+                                        ".0, $.w)");
+  // A variant that may discard follows the depth layer and tests depth
+  // before it shades; one that never discards writes its own depth and
+  // marks the stencil like the depth layer does.
+  if (v.may_discard && !blended) fragment = with_early_fragment_tests(fragment.c_str());
+  const bool own_depth = !v.may_discard;
+  const std::string vertex = with_invariant_position(desc.vertex_source);
+  desc.fragment_source = fragment.c_str();
+  desc.vertex_source = vertex.c_str();
+  desc.label = "surface variant";
+  desc.specialised = true;
+  v.shader = gpu::make_shader(desc);
+  gpu::PipelineDesc pipe = habitat_opaque_desc(v.shader, p.display);
+  pipe.label = "surface variant";
+  if (blended) {
+    make_blended(pipe, alpha_blending());
+  } else if (own_depth) {
+    pipe.stencil = {true, gpu::CompareFunc::Always, 1, true};
+  } else {
+    pipe.depth.write_enabled = false;
+  }
+  v.pipeline = gpu::make_pipeline(pipe);
+  p.surface_variants.push_back(v);
+  return p.surface_variants.back();
+}
+
+gpu::ShaderDesc surface_depth_shader_desc() {
+  gpu::ShaderDesc desc;
+  desc.vertex_source = shaders::surface_depth_shader_vertex;
+  desc.fragment_source = shaders::surface_depth_shader_fragment;
+  desc.uniform_blocks[0] = {ShaderStage::Vertex, 0, sizeof(ObjectFrame), "object_frame"};
+  desc.uniform_blocks[1] = {ShaderStage::Fragment, 1, sizeof(SurfaceFrame), "surface_frame"};
+  desc.textures[0] = {ShaderStage::Fragment, 0};
+  desc.samplers[0] = {ShaderStage::Fragment, 0};
+  add_pair(desc, 0, 0, 0, "pigment_map");
+  desc.label = "surface_depth_shader";
   return desc;
 }
 
@@ -271,6 +339,106 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
 
   out.material_sampler = make_material_sampler(gpu::Wrap::Repeat, software_device, "material sampler");
   out.mirror_sampler = make_material_sampler(gpu::Wrap::MirroredRepeat, software_device, "mirror sampler");
+
+  // Layered opaque drawing, where it pays; without it the opaque batches
+  // are drawn in one layer as before.
+  // Both layers place every vertex by the same arithmetic, so the colour
+  // layer meets exactly the depth the first one stored.
+  gpu::ShaderDesc depth_desc = surface_depth_shader_desc();
+  const std::string invariant_vertex = with_invariant_position(depth_desc.vertex_source);
+  depth_desc.vertex_source = invariant_vertex.c_str();
+  out.surface_depth_shader = gpu::make_shader(depth_desc);
+  gpu::ShaderDesc early = habitat_shader_desc();
+  const std::string early_source = with_early_fragment_tests(early.fragment_source);
+  early.fragment_source = early_source.c_str();
+  early.vertex_source = invariant_vertex.c_str();
+  early.label = "surface_early_shader";
+  out.surface_early_shader = gpu::make_shader(early);
+  gpu::PipelineDesc depth_only = habitat_opaque_desc(out.surface_depth_shader, display);
+  depth_only.colors[0].write_enabled = false;
+  depth_only.stencil = {true, gpu::CompareFunc::Always, 1, true};
+  depth_only.label = "surface depth";
+  out.surface_depth = gpu::make_pipeline(depth_only);
+  gpu::ShaderDesc fill_desc;
+  fill_desc.vertex_source = invariant_vertex.c_str();
+  fill_desc.fragment_source = shaders::surface_fill_shader_fragment;
+  fill_desc.uniform_blocks[0] = {ShaderStage::Vertex, 0, sizeof(ObjectFrame), "object_frame"};
+  // The surface block the draw supplies goes unread.
+  fill_desc.uniform_blocks[1] = {ShaderStage::Fragment, 1, sizeof(SurfaceFrame), "surface_frame"};
+  fill_desc.specialised = true;
+  fill_desc.label = "surface_fill_shader";
+  out.surface_fill_shader = gpu::make_shader(fill_desc);
+  depth_only.shader = out.surface_fill_shader;
+  depth_only.label = "surface fill";
+  out.surface_fill = gpu::make_pipeline(depth_only);
+  gpu::ShaderDesc caster_fill = caster_shader_desc();
+  caster_fill.fragment_source = shaders::caster_fill_shader_fragment;
+  caster_fill.textures[0] = {};
+  caster_fill.samplers[0] = {};
+  caster_fill.pairs[0] = {};
+  caster_fill.label = "caster_fill_shader";
+  out.caster_fill_shader = gpu::make_shader(caster_fill);
+  gpu::Environment shadow_formats;
+  shadow_formats.color_format = gpu::PixelFormat::RGBA8;
+  shadow_formats.depth_format = gpu::PixelFormat::Depth;
+  shadow_formats.sample_count = 1;
+  gpu::PipelineDesc caster_fill_pipe = habitat_opaque_desc(out.caster_fill_shader, shadow_formats);
+  caster_fill_pipe.label = "caster fill";
+  out.caster_fill = gpu::make_pipeline(caster_fill_pipe);
+  gpu::PipelineDesc colour = habitat_opaque_desc(out.surface_early_shader, display);
+  colour.depth.write_enabled = false;
+  colour.label = "surface colour";
+  out.surface_colour = gpu::make_pipeline(colour);
+  gpu::PipelineDesc marking = habitat_opaque_desc(out.habitat_shader, display);
+  marking.stencil = {true, gpu::CompareFunc::Always, 1, true};
+  marking.label = "surface marking";
+  out.surface_marking = gpu::make_pipeline(marking);
+
+  // The water's variants (bits of water_parts: 1 surface, 2 sand, 4 depth).
+  auto water_variant = [&](gpu::Shader& shader, int parts, const char* label) {
+    gpu::ShaderDesc desc = water_shader_desc();
+    // Only the textures the variant still reads are paired.
+    const std::string surface_maps = " ripple_map night_ripples ";
+    const std::string colour_maps = " column_map water_detail_map ";
+    gpu::ShaderDesc all = desc;
+    int kept = 0;
+    for (const gpu::ShaderTextureSamplerPair& pair : all.pairs) {
+      if (!pair.name) continue;
+      const std::string name = std::string(" ") + pair.name + " ";
+      const bool surface = surface_maps.find(name) != std::string::npos;
+      const bool colour = colour_maps.find(name) != std::string::npos;
+      const bool used = colour ? (parts & 3) != 0 : surface ? (parts & 1) != 0 : (parts & 2) != 0;
+      desc.pairs[kept] = {};
+      if (used) desc.pairs[kept++] = pair;
+    }
+    for (int i = kept; i < gpu::max_texture_sampler_pairs; ++i) desc.pairs[i] = {};
+    const std::string source = with_constant(desc.fragment_source, 0, parts);
+    desc.fragment_source = source.c_str();
+    desc.label = label;
+    desc.specialised = true;
+    shader = gpu::make_shader(desc);
+    gpu::PipelineDesc pipe = display_pipeline(shader, display, label);
+    pipe.cull_mode = gpu::CullMode::None;
+    if (parts == 4) {
+      pipe.depth.compare = gpu::CompareFunc::Always;
+      pipe.depth.write_enabled = true;
+      pipe.colors[0].write_enabled = false;
+    } else {
+      pipe.depth.compare = gpu::CompareFunc::Always;
+      pipe.depth.write_enabled = false;
+      pipe.stencil = {true, gpu::CompareFunc::Equal, 0, false};
+    }
+    return gpu::make_pipeline(pipe);
+  };
+  out.water_depth = water_variant(out.water_depth_shader, 4, "water depth");
+  out.water_surface = water_variant(out.water_surface_shader, 1, "water surface");
+  out.water_horizon = water_variant(out.water_horizon_shader, 3, "water horizon");
+  out.water_sand = water_variant(out.water_sand_shader, 2, "water sand");
+  out.display = display;
+  out.layered_opaque = software_device && valid(out.surface_depth) && valid(out.surface_colour) &&
+                       valid(out.surface_marking) && valid(out.surface_fill) && valid(out.caster_fill) &&
+                       valid(out.water_depth) && valid(out.water_surface) && valid(out.water_horizon) &&
+                       valid(out.water_sand);
 }
 
 void release_reef_pipelines(ReefPipelines& p) {
@@ -286,6 +454,29 @@ void release_reef_pipelines(ReefPipelines& p) {
     if (h.id) gpu::destroy_sampler(h);
     h = {};
   };
+  for (SurfaceVariant& v : p.surface_variants) {
+    pipeline(v.pipeline);
+    shader(v.shader);
+  }
+  p.surface_variants.clear();
+  pipeline(p.surface_depth);
+  pipeline(p.surface_fill);
+  pipeline(p.caster_fill);
+  shader(p.caster_fill_shader);
+  pipeline(p.surface_colour);
+  pipeline(p.surface_marking);
+  shader(p.surface_fill_shader);
+  pipeline(p.water_depth);
+  pipeline(p.water_surface);
+  pipeline(p.water_horizon);
+  pipeline(p.water_sand);
+  shader(p.water_depth_shader);
+  shader(p.water_surface_shader);
+  shader(p.water_horizon_shader);
+  shader(p.water_sand_shader);
+  shader(p.surface_depth_shader);
+  shader(p.surface_early_shader);
+  p.layered_opaque = false;
   pipeline(p.caster_opaque);
   pipeline(p.caster_blended);
   pipeline(p.penumbra);

@@ -2,7 +2,11 @@
 // scenes: created once after the asset pack is read, destroyed at shutdown.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "gpu/gpu.h"
+#include "render/program_source.h"
 
 namespace tidemere {
 
@@ -13,12 +17,27 @@ struct ShadowTarget {
   gpu::View texture;     // texture view
 };
 
+// The surface program specialised to one kind of opaque surface: its object
+// class, shading mode and coverage flag (surface_options z) become
+// constants, so the branches of the other kinds drop out of the program.
+struct SurfaceVariant {
+  int object_class = 0;
+  int mode = 0;
+  int coverage_flag = 0;
+  bool blended = false;     // for the blended batches, drawn back to front
+  bool may_discard = true;  // false: discards nothing; draws its own depth and stencil mark
+  gpu::Shader shader;
+  gpu::Pipeline pipeline;
+};
+
 struct ReefPipelines {
   gpu::Shader habitat_shader;
   gpu::Shader water_shader;
   gpu::Shader caster_shader;
   gpu::Shader penumbra_shader;
   gpu::Shader bubbles_shader;
+  gpu::Shader surface_depth_shader;
+  gpu::Shader surface_early_shader;  // habitat_shader testing depth before it shades
 
   gpu::Pipeline habitat_opaque;
   gpu::Pipeline habitat_blended;
@@ -27,6 +46,22 @@ struct ReefPipelines {
   gpu::Pipeline caster_opaque;
   gpu::Pipeline caster_blended;
   gpu::Pipeline penumbra;
+  // Layered drawing (see layered_opaque).
+  gpu::Shader surface_fill_shader;
+  gpu::Shader caster_fill_shader;
+  gpu::Shader water_depth_shader;
+  gpu::Shader water_surface_shader;
+  gpu::Shader water_horizon_shader;
+  gpu::Shader water_sand_shader;
+  gpu::Pipeline surface_depth;    // depth and stencil mark of a batch that may discard: its coverage test only
+  gpu::Pipeline surface_fill;     // the same for a batch whose coverage never falls below the cut-off
+  gpu::Pipeline surface_colour;   // general colour after the depth layer, a variant's stand-in
+  gpu::Pipeline surface_marking;  // general colour with its own depth and stencil mark, a variant's stand-in
+  gpu::Pipeline caster_fill;      // opaque casters whose coverage is whole: no texture, no discard
+  gpu::Pipeline water_depth;      // the bed's depth, no colour
+  gpu::Pipeline water_surface;    // colour where the stencil is clear, one per row band
+  gpu::Pipeline water_horizon;
+  gpu::Pipeline water_sand;
 
   gpu::Sampler material_sampler;  // repeat
   gpu::Sampler mirror_sampler;    // mirrored repeat
@@ -39,7 +74,30 @@ struct ReefPipelines {
   gpu::Image shadow_depth_image;
   gpu::View shadow_depth_view;
   int shadow_size = 0;
+  // On the software rasteriser a reef frame is drawn in layers: the bed's
+  // depth, the depth of the opaque batches that may discard, then every
+  // opaque batch's colour with the depth test ahead of its shading (each
+  // visible pixel shaded once; a program that may discard is otherwise
+  // shaded for every covered pixel of every layer), then the water's
+  // colour only where no batch stands. Surfaces and water draw with
+  // programs specialised to their kind and row band, since that rasteriser
+  // runs both sides of every branch. The picture is the same either way.
+  bool layered_opaque = false;
+  // Made on first use in layered frames.
+  std::vector<SurfaceVariant> surface_variants;
+  gpu::Environment display;  // the frame targets the variants draw into
 };
+
+// Whether the surface program may discard pixels of a kind of surface:
+// every kind but the opaque fish and (with the coverage flag) floor tiles,
+// whose coverage is 1 throughout.
+bool surface_may_discard(int object_class, int mode, int coverage_flag);
+
+// The variant for a kind of opaque surface, made when first asked for.
+const SurfaceVariant& surface_variant(ReefPipelines& pipelines, int object_class, int mode, int coverage_flag,
+                                      bool blended);
+// The coverage below which the surface program discards a pixel.
+float surface_cutoff(int mode);
 
 // The shadow map is 512 texels square, 256 on the software rasteriser, where
 // fill rate is the scarce resource.

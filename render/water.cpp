@@ -1,6 +1,7 @@
 #include "render/water.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tidemere {
 
@@ -41,9 +42,38 @@ std::array<uint32_t, 12> water_textures(const PackTextureRoles& r, uint32_t layo
           r.detail_map,    r.grain_response, r.night_ripples, r.sand_plate, r.sand_relief, r.bed_irradiance};
 }
 
-void draw_water(const GpuScene& scene, int layout, const FrameView& view, bool natural_colour) {
+WaterRows water_rows(int width, int height) {
+  WaterRows rows;
+  if (width <= 0 || height <= 0) return rows;
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  // The view direction's height at a row, lowest and highest over the
+  // row's columns (the row's centre and both edges bound it: the camera
+  // does not roll).
+  auto rise = [&](int row, bool highest) {
+    const float ndc_y = 1.0f - 2.0f * (static_cast<float>(row) + 0.5f) / static_cast<float>(height);
+    float best = highest ? -2.0f : 2.0f;
+    for (float ndc_x : {-1.0f, 0.0f, 1.0f}) {
+      const Vec3 d = camera_forward + (camera_right * (ndc_x * aspect) + camera_up * ndc_y) * camera_half_fov;
+      const float y = d.y / length(d);
+      best = highest ? std::max(best, y) : std::min(best, y);
+    }
+    return best;
+  };
+  constexpr float level = 0.001f;  // the stage's own horizon band
+  constexpr int spare = 2;
+  int surface = 0;
+  while (surface < height && rise(surface, false) > level) ++surface;
+  int sand = height;
+  while (sand > 0 && rise(sand - 1, true) < -level) --sand;
+  rows.surface_end = std::max(0, surface - spare);
+  rows.sand_begin = std::min(height, sand + spare);
+  if (rows.sand_begin < rows.surface_end) rows.sand_begin = rows.surface_end;
+  return rows;
+}
+
+void draw_water(const GpuScene& scene, int layout, const FrameView& view, bool natural_colour, WaterLayer layer,
+                int width, int height) {
   const ReefPipelines& p = scene.pipelines;
-  gpu::apply_pipeline(p.water);
   const std::array<uint32_t, 12> textures =
       water_textures(pack_roles(scene), pack_layouts(scene)[layout].shadow_texture);
   gpu::Bindings bind;
@@ -51,10 +81,37 @@ void draw_water(const GpuScene& scene, int layout, const FrameView& view, bool n
   bind.views[5] = p.shadow_a.texture;
   bind.samplers[0] = p.mirror_sampler;
   bind.samplers[1] = p.material_sampler;
-  gpu::apply_bindings(bind);
   const WaterFrame frame = water_frame(view, pack_version(scene), natural_colour);
-  gpu::apply_uniforms(0, {&frame, sizeof(frame)});
-  gpu::draw(0, 3, 1);
+  auto draw = [&](gpu::Pipeline pipeline) {
+    gpu::apply_pipeline(pipeline);
+    gpu::apply_bindings(bind);
+    gpu::apply_uniforms(0, {&frame, sizeof(frame)});
+    gpu::draw(0, 3, 1);
+  };
+  if (layer == WaterLayer::whole) {
+    draw(p.water);
+    return;
+  }
+  const WaterRows rows = water_rows(width, height);
+  if (layer == WaterLayer::depth) {
+    // The rows that see only the surface keep the cleared far depth.
+    gpu::apply_scissor_rect(0, rows.surface_end, width, height - rows.surface_end);
+    draw(p.water_depth);
+    gpu::apply_scissor_rect(0, 0, width, height);
+    return;
+  }
+  const struct {
+    gpu::Pipeline pipeline;
+    int begin, end;
+  } bands[3] = {{p.water_surface, 0, rows.surface_end},
+                {p.water_horizon, rows.surface_end, rows.sand_begin},
+                {p.water_sand, rows.sand_begin, height}};
+  for (const auto& band : bands) {
+    if (band.end <= band.begin) continue;
+    gpu::apply_scissor_rect(0, band.begin, width, band.end - band.begin);
+    draw(band.pipeline);
+  }
+  gpu::apply_scissor_rect(0, 0, width, height);
 }
 
 }  // namespace tidemere

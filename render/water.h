@@ -1,5 +1,5 @@
-// The water and sand pass: one full-screen triangle drawn first in every
-// reef frame, painting open water, the surface from below and the sand bed.
+// The water and sand pass: a full-screen triangle painting open water, the
+// surface from below and the sand bed behind and under everything.
 #pragma once
 
 #include <array>
@@ -16,6 +16,23 @@ WaterFrame water_frame(const FrameView& view, const PackVersion& version, bool n
 // shadow) is not a pack texture and is left at 0 here.
 std::array<uint32_t, 12> water_textures(const PackTextureRoles& roles, uint32_t layout_shadow);
 
-void draw_water(const GpuScene& scene, int layout, const FrameView& view, bool natural_colour);
+// The rows of a target that look up at the surface, [0, surface_end), and
+// down at the sand, [sand_begin, height), for every column, with two rows
+// to spare; the rows between see the horizon (row 0 is the top).
+struct WaterRows {
+  int surface_end = 0;
+  int sand_begin = 0;
+};
+WaterRows water_rows(int width, int height);
+
+// whole: one full-screen draw, colour and depth, before anything else.
+// Layered (the software rasteriser): depth before the opaque batches, then
+// colour after them, only where they left the stencil clear, the surface
+// rows, horizon rows and sand rows each by their own variant.
+enum class WaterLayer { whole, depth, colour };
+
+// width, height: the pass's target size.
+void draw_water(const GpuScene& scene, int layout, const FrameView& view, bool natural_colour, WaterLayer layer,
+                int width, int height);
 
 }  // namespace tidemere

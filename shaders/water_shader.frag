@@ -270,6 +270,17 @@ vec3 sand(vec2 u, vec3 p, float distance, float t, vec3 L, float n) {
   return albedo * cavity * (ambient * (0.55 + 0.45 * reef) + sun * light);
 }
 
+// Which parts this variant paints (bits): 1 the surface seen from below,
+// 2 the sand bed, 4 the depth. The whole stage paints all three; the
+// software rasteriser, which runs both sides of every branch, draws the
+// rows above the horizon with the surface alone and the rows below with the
+// sand alone, after the reef has taken its pixels. Every variant computes
+// its part exactly as the whole stage does.
+layout(constant_id = 0) const int water_parts = 7;
+const bool paint_surface = (water_parts & 1) != 0;
+const bool paint_sand = (water_parts & 2) != 0;
+const bool write_depth = (water_parts & 4) != 0;
+
 void main() {
   vec2 u = in_uv;
   vec3 eye = _609_eye_t.xyz;
@@ -283,13 +294,14 @@ void main() {
 
   // Each branch only picks its colour and grade: grading is the costliest
   // maths of the stage, so it runs once per pixel, after the branches.
-  vec3 column = water_column(u, eye, d, t, L, n);
+  vec3 column = vec3(0.0);
+  if (paint_surface || paint_sand) column = water_column(u, eye, d, t, L, n);
   vec3 colour = column;
   vec4 grading = _609_water_grade;
   float depth = 1.0;
-  if (d.y > 0.001) {
+  if (paint_surface && d.y > 0.001) {
     colour = water_surface(eye, d, column, t, L, n);
-  } else if (d.y < -0.001) {
+  } else if ((paint_sand || write_depth) && d.y < -0.001) {
     float s = -eye.y / d.y;
     vec3 p = eye + d * s;
     if (_609_water_options.z > 0.5 && s < 4.0) {
@@ -297,18 +309,22 @@ void main() {
         s = (sand_relief_height(p.xz) - eye.y) / d.y;
         p = eye + d * s;
       }
-      vec4 clip = vec4(p, 1.0) * _609_water_vp;
-      depth = clamp(clip.z / clip.w, 0.0, 1.0);
+      if (write_depth) {
+        vec4 clip = vec4(p, 1.0) * _609_water_vp;
+        depth = clamp(clip.z / clip.w, 0.0, 1.0);
+      }
     }
-    // The far sand first hazes toward the water, so that by the end of the
-    // fog its share falls off smoothly even after display encoding (a
-    // square-root-like curve that would otherwise show a hard edge where a
-    // little warm sand meets the nearly red-free water).
-    vec3 bed = mix(sand(u, p, s, t, L, n), column, smooth01(clamp((s - 2.9) / 0.85, 0.0, 1.0)));
-    float fog = smooth01(clamp((s - 1.6) / 2.15, 0.0, 1.0));
-    colour = mix(bed, column, fog);
-    grading = mix(_609_sand_grade, _609_water_grade, fog);
+    if (paint_sand) {
+      // The far sand first hazes toward the water, so that by the end of the
+      // fog its share falls off smoothly even after display encoding (a
+      // square-root-like curve that would otherwise show a hard edge where a
+      // little warm sand meets the nearly red-free water).
+      vec3 bed = mix(sand(u, p, s, t, L, n), column, smooth01(clamp((s - 2.9) / 0.85, 0.0, 1.0)));
+      float fog = smooth01(clamp((s - 1.6) / 2.15, 0.0, 1.0));
+      colour = mix(bed, column, fog);
+      grading = mix(_609_sand_grade, _609_water_grade, fog);
+    }
   }
-  out_colour = vec4(grade(colour, grading), 1.0);
-  gl_FragDepth = depth;
+  if (paint_surface || paint_sand) out_colour = vec4(grade(colour, grading), 1.0);
+  if (write_depth) gl_FragDepth = depth;
 }

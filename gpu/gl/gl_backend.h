@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gpu/gl/gl_api.h"
@@ -69,12 +70,14 @@ struct PipelineRecord {
   std::array<int, max_vertex_attributes> offsets{};
   bool buffer_used[max_vertex_buffers] = {};
   DepthState depth;
+  StencilState stencil;
   int color_count = 1;
   ColorTargetState colors[max_color_attachments];
   IndexType index_type = IndexType::None;
   CullMode cull_mode = CullMode::None;
   FaceWinding face_winding = FaceWinding::CCW;
   bool alpha_to_coverage = false;
+  std::string label;  // names the pipeline's stage in a cost breakdown
 };
 
 struct TimerRecord {
@@ -112,6 +115,30 @@ struct UniformRing {
   std::array<std::vector<uint8_t>, max_uniform_slots> bound;  // empty: slot not bound
 };
 
+// The cost breakdown being recorded (see begin_stage_statistics): one time
+// query and one fragment-count query per stage, read at the end.
+struct StageQueries {
+  std::string name;
+  GLuint time = 0;
+  GLuint fragments = 0;
+  double cpu_seconds = 0;
+};
+struct StageRecorder {
+  bool recording = false;
+  bool has_statistics = false;  // ARB_pipeline_statistics_query
+  double (*cpu_clock)() = nullptr;
+  std::string group;
+  std::string current;  // name of the open stage; empty: none open
+  std::string pipeline; // label of the pipeline applied last
+  double cpu_at_start = 0;
+  std::vector<StageQueries> stages;
+};
+
+// Closes the open stage (if recording) and opens one named group/name.
+void stage_boundary(const char* pipeline_label);
+// Before a draw while recording: opens a stage if a group mark closed it.
+void stage_draw();
+
 struct Device {
   bool valid = false;
   LogFunc logger = nullptr;
@@ -139,6 +166,7 @@ struct Device {
 
   PassState pass;
   DrawState draw;
+  StageRecorder stages;
 };
 
 // Creating and adjusting textures binds them on this unit, which no

@@ -78,6 +78,7 @@ void apply_pipeline(Pipeline handle) {
   const ShaderRecord* shader = p ? d.shaders.valid(p->shader_id) : nullptr;
   if (!shader) return;
   d.draw.pipeline_valid = true;
+  if (d.stages.recording) stage_boundary(p->label.c_str());
 
   glUseProgram(shader->program);
   if (p->depth.pixel_format == PixelFormat::None) {
@@ -88,10 +89,19 @@ void apply_pipeline(Pipeline handle) {
     glDepthFunc(compare_func(p->depth.compare));
     glDepthMask(p->depth.write_enabled ? GL_TRUE : GL_FALSE);
   }
-  glDisable(GL_STENCIL_TEST);
+  if (p->stencil.enabled && p->depth.pixel_format != PixelFormat::None) {
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(compare_func(p->stencil.compare), p->stencil.reference, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, p->stencil.replace ? GL_REPLACE : GL_KEEP);
+    glStencilMask(p->stencil.replace ? 0xFF : 0x00);
+  } else {
+    glDisable(GL_STENCIL_TEST);
+  }
   for (int i = 0; i < max_color_attachments; ++i) {
     const BlendState& blend = p->colors[i].blend;
     const GLuint index = static_cast<GLuint>(i);
+    const GLboolean write = p->colors[i].write_enabled ? GL_TRUE : GL_FALSE;
+    glColorMaski(index, write, write, write, write);
     if (i < p->color_count && blend.enabled) {
       glEnablei(GL_BLEND, index);
       glBlendEquationSeparatei(index, GL_FUNC_ADD, GL_FUNC_ADD);
@@ -192,6 +202,7 @@ void draw(int base_element, int element_count, int instance_count) {
   const ShaderRecord* shader = p ? d.shaders.valid(p->shader_id) : nullptr;
   // Resources destroyed since they were bound make the draw a no-op.
   if (!shader || !bindings_usable(*p, *shader, d.draw.bindings)) return;
+  if (d.stages.recording) stage_draw();
   if (p->index_type == IndexType::None) {
     glDrawArraysInstanced(GL_TRIANGLES, base_element, element_count, instance_count);
     return;

@@ -85,7 +85,7 @@ bool bind_slots(const ShaderDesc& desc, ShaderRecord& shader, const char* label)
     if (index == GL_INVALID_INDEX) {
       // Blocks a stage never reads are dropped by the compiler; nothing to
       // bind, but a misspelt name would look the same, so say so.
-      log("shader '%s': uniform block %s is not active in the program", label, block.name);
+      if (!desc.specialised) log("shader '%s': uniform block %s is not active in the program", label, block.name);
       continue;
     }
     GLint gl_size = 0;
@@ -116,7 +116,7 @@ bool bind_slots(const ShaderDesc& desc, ShaderRecord& shader, const char* label)
       const GLint location = glGetUniformLocation(shader.program, pair.name);
       if (location >= 0)
         glUniform1i(location, unit);
-      else
+      else if (!desc.specialised)
         log("shader '%s': sampler %s is not active in the program", label, pair.name);
     }
     shader.pairs.push_back({unit, pair.texture_slot, pair.sampler_slot});
@@ -194,6 +194,7 @@ Pipeline make_pipeline(const PipelineDesc& desc) {
   if (desc.color_count < 0 || desc.color_count > max_color_attachments) problem = "colour count out of range";
 
   p.shader_id = desc.shader.id;
+  p.label = label;
   p.layout = desc.layout;
   // Packed offsets and strides are filled in for buffers that declare none.
   std::array<int, max_vertex_buffers> packed{};
@@ -220,6 +221,7 @@ Pipeline make_pipeline(const PipelineDesc& desc) {
     p.strides[b] = stride > 0 ? stride : packed[b];
   }
   p.depth = desc.depth;
+  p.stencil = desc.stencil;
   if (p.depth.compare == CompareFunc::Default) p.depth.compare = CompareFunc::Always;
   p.color_count = desc.color_count > 0 ? desc.color_count : 1;
   for (int i = 0; i < max_color_attachments; ++i) p.colors[i] = desc.colors[i];

@@ -218,6 +218,15 @@ void translate(NativeWindow& window, XEvent& event, std::vector<WindowEvent>& ou
         out.push_back(size_event(window));
       }
       break;
+    case VisibilityNotify:
+      if (event.xvisibility.window != window.window) break;
+      window.obscured = event.xvisibility.state == VisibilityFullyObscured;
+      if (!window.obscured) {
+        WindowEvent paint;
+        paint.kind = EventKind::Paint;
+        out.push_back(paint);
+      }
+      break;
     case PropertyNotify:
       if (event.xproperty.window == window.window && event.xproperty.atom == window.net_wm_state) {
         translate_window_state(window, out);

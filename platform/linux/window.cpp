@@ -21,7 +21,7 @@ Display* x_display(const NativeWindow& window) { return static_cast<Display*>(wi
 
 constexpr long window_event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                                    PointerMotionMask | LeaveWindowMask | ExposureMask | StructureNotifyMask |
-                                   FocusChangeMask | PropertyChangeMask;
+                                   FocusChangeMask | PropertyChangeMask | VisibilityChangeMask;
 
 // _NET_WM_STATE client-message actions.
 constexpr long state_remove = 0;

@@ -1,0 +1,149 @@
+// The software rasteriser draws reef frames layered (depth first, the
+// surface and water programs specialised by kind and row band, colour where
+// the depth is final); the picture must be the one the general programs
+// draw in a single layer. Every reef layout of the generated pack, day and
+// night, with a full school, rendered both ways on the same world.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "gpu/gpu.h"
+#include "life/aquarium.h"
+#include "life/scene_director.h"
+#include "platform/gl_context.h"
+#include "render/frame.h"
+#include "render/water.h"
+
+namespace tidemere {
+namespace {
+
+constexpr int width = 480;
+constexpr int height = 270;
+
+struct World {
+  GlContext context;
+  ReefRenderer renderer;
+  gpu::Image colour, depth;
+  gpu::Swapchain target;
+};
+
+World& world() {
+  static std::unique_ptr<World> w = [] {
+    unsetenv("DISPLAY");
+    auto made = std::make_unique<World>();
+    made->context = create_gl_context(GlContextRequest{});
+    gpu::Desc desc;
+    gpu::setup(desc);
+    load_pack_objects(std::filesystem::path(TIDEMERE_BIN_DIR) / "assets/aquarium/aquarium.tdp", made->renderer.scene.pack);
+    create_scene_pipelines(made->renderer.scene, gpu::Environment{}, true);
+    auto image = [](gpu::PixelFormat format) {
+      gpu::ImageDesc d;
+      d.width = width;
+      d.height = height;
+      d.format = format;
+      d.render_target = true;
+      return gpu::make_image(d);
+    };
+    made->colour = image(gpu::PixelFormat::BGRA8);
+    made->depth = image(gpu::PixelFormat::DepthStencil);
+    made->target.width = width;
+    made->target.height = height;
+    made->target.color_view = gpu::make_view({gpu::ViewKind::ColorAttachment, made->colour});
+    made->target.depth_stencil_view = gpu::make_view({gpu::ViewKind::DepthStencilAttachment, made->depth});
+    return made;
+  }();
+  return *w;
+}
+
+std::vector<uint8_t> render(World& w, Aquarium& aquarium) {
+  render_frame(w.renderer, aquarium, w.target);
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+  EXPECT_TRUE(gpu::read_image(w.colour, pixels.data(), pixels.size()));
+  return pixels;
+}
+
+struct Case {
+  int layout;
+  bool night;
+};
+
+class LayeredFrame : public ::testing::TestWithParam<Case> {};
+
+TEST_P(LayeredFrame, MatchesTheSingleLayerFrame) {
+  World& w = world();
+  ASSERT_TRUE(w.renderer.scene.pipelines.layered_opaque);
+  Aquarium aquarium = make_aquarium(4711);
+  aquarium.host.layouts = std::span<const ReefLayout>(w.renderer.scene.pack.layouts);
+  aquarium.host.clock_rect = [](int, float) { return ClockRect{}; };
+  aquarium.host.local_hour = [] { return 12; };
+  aquarium.director.lighting = GetParam().night ? LightingMode::night : LightingMode::day;
+  aquarium.director.night = GetParam().night;
+  start_life(aquarium);
+  set_count(aquarium, 28);
+  load_scene(aquarium, GetParam().layout);
+  for (int i = 0; i < 12 * 15; ++i) simulation_step(aquarium, 1.0 / 15.0, false);
+  render(w, aquarium);  // the scene change settles
+
+  const std::vector<uint8_t> layered = render(w, aquarium);
+  w.renderer.scene.pipelines.layered_opaque = false;
+  const std::vector<uint8_t> single = render(w, aquarium);
+  w.renderer.scene.pipelines.layered_opaque = true;
+
+  // A pixel may differ only where two surfaces meet at exactly the same
+  // depth: a handful in a frame, never a patch.
+  size_t differing = 0;
+  long sum = 0;
+  for (size_t i = 0; i < layered.size(); ++i) {
+    const int d = std::abs(static_cast<int>(layered[i]) - static_cast<int>(single[i]));
+    sum += d;
+    if (d != 0 && i % 4 == 0) ++differing;
+  }
+  EXPECT_LE(differing, 8u);
+  EXPECT_LT(static_cast<double>(sum) / static_cast<double>(layered.size()), 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, LayeredFrame,
+                         ::testing::Values(Case{0, false}, Case{1, false}, Case{2, false}, Case{3, false},
+                                           Case{4, false}, Case{5, false}, Case{0, true}, Case{3, true},
+                                           Case{5, true}));
+
+// The water's row bands: every pixel of a surface row looks up past the
+// horizon band and every pixel of a sand row looks down past it, for odd
+// sizes and extreme shapes too.
+TEST(WaterRows, BandsLieOnTheirSideOfTheHorizon) {
+  struct Size {
+    int width, height;
+  };
+  for (const Size s : {Size{960, 540}, Size{1281, 719}, Size{320, 1000}, Size{3840, 180}, Size{1, 1}}) {
+    const WaterRows rows = water_rows(s.width, s.height);
+    ASSERT_LE(rows.surface_end, rows.sand_begin);
+    const float aspect = static_cast<float>(s.width) / static_cast<float>(s.height);
+    for (int row = 0; row < s.height; ++row) {
+      for (int column : {0, s.width / 2, s.width - 1}) {
+        // The fragment's own view direction, as the water stage forms it.
+        const float u = (static_cast<float>(column) + 0.5f) / static_cast<float>(s.width);
+        const float v = 1.0f - (static_cast<float>(row) + 0.5f) / static_cast<float>(s.height);
+        const Vec3 d = camera_forward + (camera_right * ((2 * u - 1) * aspect) + camera_up * (2 * v - 1)) *
+                                            camera_half_fov;
+        const float rise = d.y / length(d);
+        if (row < rows.surface_end) {
+          EXPECT_GT(rise, 0.001f) << row;
+        }
+        if (row >= rows.sand_begin) {
+          EXPECT_LT(rise, -0.001f) << row;
+        }
+      }
+    }
+  }
+  // The horizon band stays a few rows at the software path's size.
+  const WaterRows r = water_rows(960, 540);
+  EXPECT_GT(r.surface_end, 100);
+  EXPECT_LT(r.sand_begin - r.surface_end, 12);
+}
+
+}  // namespace
+}  // namespace tidemere
