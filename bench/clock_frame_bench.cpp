@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "clock/clock_renderer.h"
+#include "bench/frame_targets.h"
 #include "gpu/gpu.h"
 #include "life/aquarium.h"
 #include "overlay/overlay_renderer.h"
@@ -67,39 +68,6 @@ BenchWorld& world() {
   return *w;
 }
 
-struct Targets {
-  gpu::Image colour, depth;
-  gpu::View colour_view, depth_view;
-  gpu::Swapchain swapchain;
-  std::vector<uint8_t> pixels;
-};
-
-Targets make_targets() {
-  Targets t;
-  auto image = [&](gpu::PixelFormat format, const char* label) {
-    gpu::ImageDesc desc;
-    desc.width = width;
-    desc.height = height;
-    desc.format = format;
-    desc.render_target = true;
-    desc.label = label;
-    return gpu::make_image(desc);
-  };
-  t.colour = image(gpu::PixelFormat::BGRA8, "bench colour");
-  t.depth = image(gpu::PixelFormat::DepthStencil, "bench depth");
-  t.colour_view = gpu::make_view({gpu::ViewKind::ColorAttachment, t.colour, 0, 0, "bench colour"});
-  t.depth_view = gpu::make_view({gpu::ViewKind::DepthStencilAttachment, t.depth, 0, 0, "bench depth"});
-  t.swapchain = {};
-  t.swapchain.width = width;
-  t.swapchain.height = height;
-  t.swapchain.sample_count = 1;
-  t.swapchain.color_format = gpu::PixelFormat::BGRA8;
-  t.swapchain.depth_format = gpu::PixelFormat::DepthStencil;
-  t.swapchain.color_view = t.colour_view;
-  t.swapchain.depth_stencil_view = t.depth_view;
-  t.pixels.resize(static_cast<size_t>(width) * height * 4);
-  return t;
-}
 
 // range(0): 0 no clock, 1 clock with hidden bubbles, 2 clock and bubbles.
 void bm_reef_frame_clock(benchmark::State& state) {
@@ -112,7 +80,7 @@ void bm_reef_frame_clock(benchmark::State& state) {
       draw_clock(w.clock, w.clocks, w.overlay, {width, height, scene, night, clock, 2});
     };
   }
-  Targets t = make_targets();
+  FrameTargets t = make_frame_targets(width, height);
   render_frame(w.renderer, w.aquarium, t.swapchain);
   for (auto _ : state) {
     simulation_step(w.aquarium, frame_step, false);
@@ -122,10 +90,7 @@ void bm_reef_frame_clock(benchmark::State& state) {
   }
   state.counters["bubbles"] = mode == 2 ? w.clock.instance_count : 0;
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  gpu::destroy_view(t.colour_view);
-  gpu::destroy_view(t.depth_view);
-  gpu::destroy_image(t.colour);
-  gpu::destroy_image(t.depth);
+  destroy_frame_targets(t);
 }
 
 // The clock's own cost: an empty frame (clear and read back) with and
@@ -135,7 +100,7 @@ void bm_clock_alone(benchmark::State& state) {
   BenchWorld& w = world();
   w.clock.options.hide_bubbles = state.range(0) == 2;
   const bool with_clock = state.range(0) != 0;
-  Targets t = make_targets();
+  FrameTargets t = make_frame_targets(width, height);
   float time = 20;
   for (auto _ : state) {
     gpu::Pass pass;
@@ -149,10 +114,7 @@ void bm_clock_alone(benchmark::State& state) {
     if (!gpu::read_image(t.colour, t.pixels.data(), t.pixels.size())) state.SkipWithError("read back failed");
     benchmark::DoNotOptimize(t.pixels.data());
   }
-  gpu::destroy_view(t.colour_view);
-  gpu::destroy_view(t.depth_view);
-  gpu::destroy_image(t.colour);
-  gpu::destroy_image(t.depth);
+  destroy_frame_targets(t);
 }
 
 BENCHMARK(bm_clock_alone)->Arg(0)->Arg(1)->Arg(2)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/scene_renderer.h"
+#include "bench/frame_targets.h"
 #include "gpu/gpu.h"
 #include "life/aquarium.h"
 #include "life/scene_director.h"
@@ -69,38 +70,6 @@ bool parse(int argc, char** argv, Options& o) {
   return o.frames > 0 && o.width > 0 && o.height > 0;
 }
 
-struct Targets {
-  gpu::Image colour, depth;
-  gpu::View colour_view, depth_view;
-  gpu::Swapchain swapchain;
-  std::vector<uint8_t> pixels;
-};
-
-Targets make_targets(int width, int height) {
-  Targets t;
-  auto image = [&](gpu::PixelFormat format, const char* label) {
-    gpu::ImageDesc desc;
-    desc.width = width;
-    desc.height = height;
-    desc.format = format;
-    desc.render_target = true;
-    desc.label = label;
-    return gpu::make_image(desc);
-  };
-  t.colour = image(gpu::PixelFormat::BGRA8, "stages colour");
-  t.depth = image(gpu::PixelFormat::DepthStencil, "stages depth");
-  t.colour_view = gpu::make_view({gpu::ViewKind::ColorAttachment, t.colour, 0, 0, "stages colour"});
-  t.depth_view = gpu::make_view({gpu::ViewKind::DepthStencilAttachment, t.depth, 0, 0, "stages depth"});
-  t.swapchain.width = width;
-  t.swapchain.height = height;
-  t.swapchain.sample_count = 1;
-  t.swapchain.color_format = gpu::PixelFormat::BGRA8;
-  t.swapchain.depth_format = gpu::PixelFormat::DepthStencil;
-  t.swapchain.color_view = t.colour_view;
-  t.swapchain.depth_stencil_view = t.depth_view;
-  t.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-  return t;
-}
 
 int run(const Options& o) {
   unsetenv("DISPLAY");
@@ -117,7 +86,7 @@ int run(const Options& o) {
   load_scene(aquarium, o.scene - 1);
   for (int i = 0; i < 20 * 15; ++i) simulation_step(aquarium, frame_step, false);
 
-  Targets t = make_targets(o.width, o.height);
+  FrameTargets t = make_frame_targets(o.width, o.height);
   auto frame = [&] {
     simulation_step(aquarium, frame_step, false);
     render_scene_frame(*renderer, aquarium, t.swapchain, true);
@@ -163,10 +132,7 @@ int run(const Options& o) {
   std::printf("%-34s %10.2f %10.2f %12.0f\n", "recorded total", cpu / n, dev / n, static_cast<double>(fragments) / n);
   std::printf("%-34s %10.2f\n", "frame without recording", plain_ms);
 
-  gpu::destroy_view(t.colour_view);
-  gpu::destroy_view(t.depth_view);
-  gpu::destroy_image(t.colour);
-  gpu::destroy_image(t.depth);
+  destroy_frame_targets(t);
   release_scene_renderer(*renderer);
   destroy_gl_context(context);
   return 0;

@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "bench/frame_targets.h"
 #include "gpu/gpu.h"
 #include "life/aquarium.h"
 #include "platform/gl_context.h"
@@ -58,49 +59,9 @@ BenchWorld& world() {
   return *w;
 }
 
-// Single-sampled BGRA8 colour and depth targets of one size, the software
-// path's frame targets.
-struct Targets {
-  gpu::Image colour, depth;
-  gpu::View colour_view, depth_view;
-  gpu::Swapchain swapchain;
-  std::vector<uint8_t> pixels;
-};
 
-Targets make_targets(int width, int height) {
-  Targets t;
-  auto image = [&](gpu::PixelFormat format, const char* label) {
-    gpu::ImageDesc desc;
-    desc.width = width;
-    desc.height = height;
-    desc.format = format;
-    desc.render_target = true;
-    desc.label = label;
-    return gpu::make_image(desc);
-  };
-  t.colour = image(gpu::PixelFormat::BGRA8, "bench colour");
-  t.depth = image(gpu::PixelFormat::DepthStencil, "bench depth");
-  t.colour_view = gpu::make_view({gpu::ViewKind::ColorAttachment, t.colour, 0, 0, "bench colour"});
-  t.depth_view = gpu::make_view({gpu::ViewKind::DepthStencilAttachment, t.depth, 0, 0, "bench depth"});
-  t.swapchain.width = width;
-  t.swapchain.height = height;
-  t.swapchain.sample_count = 1;
-  t.swapchain.color_format = gpu::PixelFormat::BGRA8;
-  t.swapchain.depth_format = gpu::PixelFormat::DepthStencil;
-  t.swapchain.color_view = t.colour_view;
-  t.swapchain.depth_stencil_view = t.depth_view;
-  t.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-  return t;
-}
 
-void destroy_targets(Targets& t) {
-  gpu::destroy_view(t.colour_view);
-  gpu::destroy_view(t.depth_view);
-  gpu::destroy_image(t.colour);
-  gpu::destroy_image(t.depth);
-}
-
-void read_back(benchmark::State& state, Targets& t) {
+void read_back(benchmark::State& state, FrameTargets& t) {
   if (!gpu::read_image(t.colour, t.pixels.data(), t.pixels.size())) state.SkipWithError("read back failed");
   benchmark::DoNotOptimize(t.pixels.data());
 }
@@ -129,7 +90,7 @@ void report_rate(benchmark::State& state) {
 
 void bm_empty_frame(benchmark::State& state) {
   world();
-  Targets t = make_targets(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  FrameTargets t = make_frame_targets(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   for (auto _ : state) {
     gpu::Pass pass;
     pass.swapchain = t.swapchain;
@@ -140,12 +101,12 @@ void bm_empty_frame(benchmark::State& state) {
     read_back(state, t);
   }
   report_rate(state);
-  destroy_targets(t);
+  destroy_frame_targets(t);
 }
 
 void bm_reef_frame(benchmark::State& state) {
   BenchWorld& w = world();
-  Targets t = make_targets(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  FrameTargets t = make_frame_targets(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   // The first frame builds the pipeline variants for this target; it is
   // start-up, not frame cost.
   render_frame(w.renderer, w.aquarium, t.swapchain);
@@ -158,7 +119,7 @@ void bm_reef_frame(benchmark::State& state) {
   state.counters["fish"] = static_cast<double>(w.aquarium.school.fish.size());
   state.counters["triangles"] = reef_triangles(w);
   report_rate(state);
-  destroy_targets(t);
+  destroy_frame_targets(t);
 }
 
 BENCHMARK(bm_empty_frame)->Args({960, 540})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
