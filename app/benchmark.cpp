@@ -1,8 +1,12 @@
 #include "app/benchmark.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -125,6 +129,21 @@ double percentile_95(const std::vector<double>& sorted) {
   return sorted[static_cast<size_t>(static_cast<double>(sorted.size() - 1) * 0.95)];
 }
 
+#ifdef _WIN32
+double process_cpu_seconds() {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) fail("process accounting");
+  const auto seconds = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 1e-7;
+  };
+  return seconds(kernel) + seconds(user);
+}
+
+int active_processor_count() {
+  const DWORD count = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+  return count > 0 ? static_cast<int>(count) : 1;
+}
+#else
 double process_cpu_seconds() {
   rusage usage{};
   if (getrusage(RUSAGE_SELF, &usage) != 0) fail("process accounting");
@@ -142,6 +161,7 @@ int active_processor_count() {
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<int>(online) : 1;
 }
+#endif
 
 std::string format_benchmark_report(const BenchmarkRecorder& r, const BenchmarkContext& c) {
   const double wall = r.wall_seconds;

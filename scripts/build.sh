@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds one configuration: build.sh [release|asan|fuzz]
+# Configures and builds one configuration: build.sh [release|asan|fuzz|windows]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 config="${1:-release}"
@@ -12,7 +12,11 @@ case "$config" in
   fuzz)    dir="$root/build-fuzz"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIDEMERE_FUZZ=ON
              -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTIDEMERE_TESTS=OFF
              "-DTIDEMERE_MODULES=platform;gpu;shaders;life;sensing;render;habitat;clock;overlay;tools") ;;
-  *) echo "usage: build.sh [release|asan|fuzz]" >&2; exit 2 ;;
+  # Tidemere.exe cross-built with MinGW-w64; the data files are the Linux
+  # build's (they are the same on every platform), so the content tools are
+  # not cross-built.
+  windows) exec bash "$root/scripts/build-windows.sh" ;;
+  *) echo "usage: build.sh [release|asan|fuzz|windows]" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" \
   -DTIDEMERE_CACHE="${TIDEMERE_CACHE:-/var/cache/tidemere}" >/dev/null

@@ -24,7 +24,11 @@ SharedLibrary runtime_library;
 std::filesystem::path default_runtime_path() {
   const std::filesystem::path exe = executable_path();
   if (exe.empty()) throw Error("Cannot locate inference runtime");
+#ifdef _WIN32
+  return exe.parent_path() / "inference" / "onnxruntime.dll";
+#else
   return exe.parent_path() / "inference" / "libonnxruntime.so.1";
+#endif
 }
 
 void check_status(const InferenceRuntime& runtime, OrtStatus* status) {

@@ -155,7 +155,8 @@ void clear_gl_errors();
 bool gl_succeeded(const char* what, const char* label);
 
 // Formats a message and hands it to the logger (standard error by default).
-void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// gnu_printf: MinGW takes plain "printf" for the Microsoft runtime's dialect (no %zu).
+void log(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 
 // Gives the uniform ring fresh storage and writes the blocks still bound
 // into it (at the start of every frame).
