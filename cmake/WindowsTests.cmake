@@ -24,7 +24,13 @@ set(TIDEMERE_WINDOWS_TESTS
   app_options_test app_settings_test app_ini_file_test
   app_motion_trace_test
   render_render_camera_test render_render_uniforms_test
-  CACHE STRING "The tests built for Windows")
+  render_asset_pack_test render_mesh_payload_test render_texture_payload_test habitat_bank_atlas_test
+  habitat_biome_pack_test clock_clock_pack_test overlay_language_pack_test
+  gpu_image_format_test gpu_orientation_test gpu_pass_test gpu_pipeline_state_test gpu_resource_test
+  gpu_sampler_test gpu_uniform_test
+  render_asset_pack_upload_test habitat_biome_pack_upload_test clock_clock_pack_upload_test
+  overlay_language_pack_upload_test habitat_habitat_render_assets_test habitat_habitat_render_blocks_test
+)
 # Left out there: cases about POSIX file modes and links; byte-exact files
 # (the system's profile functions end lines with CR LF and lay out sections
 # their own way); and numbers beyond the int range, which the system's

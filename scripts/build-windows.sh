@@ -25,7 +25,7 @@ fi
 TIDEMERE_MINGW_PREFIX="$cache/mingw" PKG_CONFIG_LIBDIR="$cache/mingw/lib/pkgconfig" \
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DTIDEMERE_CACHE="$cache" \
-  "-DTIDEMERE_MODULES=platform;gpu;shaders;life;sensing;render;habitat;clock;overlay;app" >/dev/null
+  "-DTIDEMERE_MODULES=platform;gpu;shaders;life;sensing;render;habitat;clock;overlay;tools;app" >/dev/null
 PKG_CONFIG_LIBDIR="$cache/mingw/lib/pkgconfig" cmake --build "$dir" -j "$jobs"
 
 # The data beside the executable, as the program expects it.

@@ -24,7 +24,7 @@ packages=(
   xvfb xauth x11-utils imagemagick
   # the Windows cross-build and its tests under Wine; dpkg-dev unpacks the
   # source packages of the libraries Debian has no MinGW build of
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 dpkg-dev
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 dpkg-dev
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -6,7 +6,11 @@
 #ifdef _WIN32
 // On Windows opengl32.dll exports only OpenGL 1.1: every entry point is a
 // pointer in a table that load_gl_entry_points fills for the current context.
-#include <windows.h>
+// APIENTRY given here keeps glcorearb.h from pulling in <windows.h> and its
+// macros (near, far, min, max...) wherever the backend's header is seen.
+#ifndef APIENTRY
+#define APIENTRY __stdcall
+#endif
 #include <GL/glcorearb.h>
 namespace gpu::gl_loader {
 #define TIDEMERE_GL(name, type) extern type name##_entry;

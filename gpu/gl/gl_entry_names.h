@@ -45,6 +45,7 @@
 #define glEnable ::gpu::gl_loader::glEnable_entry
 #define glEnableVertexAttribArray ::gpu::gl_loader::glEnableVertexAttribArray_entry
 #define glEnablei ::gpu::gl_loader::glEnablei_entry
+#define glFinish ::gpu::gl_loader::glFinish_entry
 #define glFlush ::gpu::gl_loader::glFlush_entry
 #define glFramebufferTexture2D ::gpu::gl_loader::glFramebufferTexture2D_entry
 #define glFrontFace ::gpu::gl_loader::glFrontFace_entry

@@ -1,6 +1,6 @@
-// Every OpenGL entry point the backend calls, with its pointer type: the
-// loader table of the Windows build is made from this list.
-// TIDEMERE_GL(name, pointer type)
+// Every OpenGL entry point the backend and its tests call, with its pointer
+// type: the loader table of the Windows build is made from this list (no
+// include guard: each user defines TIDEMERE_GL(name, pointer type) first).
 TIDEMERE_GL(glActiveTexture, PFNGLACTIVETEXTUREPROC)
 TIDEMERE_GL(glAttachShader, PFNGLATTACHSHADERPROC)
 TIDEMERE_GL(glBindBuffer, PFNGLBINDBUFFERPROC)
@@ -45,6 +45,7 @@ TIDEMERE_GL(glDrawElementsInstanced, PFNGLDRAWELEMENTSINSTANCEDPROC)
 TIDEMERE_GL(glEnable, PFNGLENABLEPROC)
 TIDEMERE_GL(glEnableVertexAttribArray, PFNGLENABLEVERTEXATTRIBARRAYPROC)
 TIDEMERE_GL(glEnablei, PFNGLENABLEIPROC)
+TIDEMERE_GL(glFinish, PFNGLFINISHPROC)
 TIDEMERE_GL(glFlush, PFNGLFLUSHPROC)
 TIDEMERE_GL(glFramebufferTexture2D, PFNGLFRAMEBUFFERTEXTURE2DPROC)
 TIDEMERE_GL(glFrontFace, PFNGLFRONTFACEPROC)
