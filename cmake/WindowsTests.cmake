@@ -23,7 +23,7 @@ set(TIDEMERE_WINDOWS_TESTS
   platform_windows_capture_program_test platform_windows_screen_saver_install_test
   sensing_gesture_clip_test sensing_gesture_decision_test sensing_pose_input_test sensing_pose_tracker_test
   sensing_replay_test
-  app_options_test app_settings_test app_ini_file_test
+  app_options_test app_settings_test app_ini_file_test app_system_events_test
   app_motion_trace_test
   render_render_camera_test render_render_uniforms_test
   render_asset_pack_test render_mesh_payload_test render_texture_payload_test habitat_bank_atlas_test

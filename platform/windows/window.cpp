@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <windowsx.h>
+#include <wtsapi32.h>
 
 #include <map>
 
@@ -27,6 +28,7 @@ std::map<HWND, std::deque<WindowEvent>>& queues() {
 struct ProcedureState {
   bool cursor_hidden = false;
   bool tracking_leave = false;
+  HPOWERNOTIFY display_power = nullptr;  // the display power registration of a main window
 };
 std::map<HWND, ProcedureState>& states() {
   static std::map<HWND, ProcedureState> all;
@@ -199,6 +201,31 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
       queue.push_back(event);
       return 0;
     }
+    case WM_WTSSESSION_CHANGE:
+      if (wparam == WTS_SESSION_LOCK || wparam == WTS_SESSION_UNLOCK) {
+        WindowEvent event;
+        event.kind = EventKind::SessionChange;
+        event.active = wparam == WTS_SESSION_UNLOCK;
+        queue.push_back(event);
+      }
+      return 0;
+    case WM_POWERBROADCAST:
+      if (wparam == PBT_APMSUSPEND || wparam == PBT_APMRESUMEAUTOMATIC) {
+        WindowEvent event;
+        event.kind = EventKind::PowerBroadcast;
+        event.active = wparam == PBT_APMRESUMEAUTOMATIC;
+        queue.push_back(event);
+      } else if (wparam == PBT_POWERSETTINGCHANGE) {
+        const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lparam);
+        if (setting && IsEqualGUID(setting->PowerSetting, GUID_CONSOLE_DISPLAY_STATE) &&
+            setting->DataLength >= sizeof(DWORD)) {
+          WindowEvent event;
+          event.kind = EventKind::DisplayPower;
+          event.power_state = static_cast<int>(*reinterpret_cast<const DWORD*>(setting->Data));
+          queue.push_back(event);
+        }
+      }
+      return TRUE;
     case WM_MOUSEACTIVATE:
       if (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_NOACTIVATE) return MA_NOACTIVATE;
       break;
@@ -300,6 +327,13 @@ NativeWindow create_window(const WindowRequest& request) {
                                 request.y, frame.right - frame.left, frame.bottom - frame.top, parent, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
   if (!handle) fail("open native window");
+  // The main window hears of session locks and the display's power; the
+  // registrations end with the window.
+  if (request.style != WindowStyle::Child && request.style != WindowStyle::Cover) {
+    WTSRegisterSessionNotification(handle, NOTIFY_FOR_THIS_SESSION);
+    states()[handle].display_power =
+        RegisterPowerSettingNotification(handle, &GUID_CONSOLE_DISPLAY_STATE, DEVICE_NOTIFY_WINDOW_HANDLE);
+  }
   return record_for(handle, request.style, request.width, request.height);
 }
 
@@ -395,7 +429,11 @@ void set_cursor_visible(NativeWindow& window, bool visible) {
 
 void destroy_window(NativeWindow& window) {
   HWND handle = handle_of(window);
-  if (handle && !window.foreign && IsWindow(handle)) DestroyWindow(handle);
+  if (handle && !window.foreign && IsWindow(handle)) {
+    WTSUnRegisterSessionNotification(handle);
+    if (HPOWERNOTIFY power = states()[handle].display_power) UnregisterPowerSettingNotification(power);
+    DestroyWindow(handle);
+  }
   forget_window_queue(handle);
   window = NativeWindow{};
 }

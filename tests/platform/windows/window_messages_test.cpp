@@ -1,6 +1,7 @@
 // Real Win32 messages sent to the program's window come out of the pump as
 // the shell's events, in order, with their fields.
 #include <windows.h>
+#include <wtsapi32.h>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,39 @@ TEST_F(WindowMessages, PointerWheelAndSize) {
   EXPECT_EQ(window_.width, 300);
   EXPECT_EQ(window_.height, 150);
   EXPECT_TRUE(window_.minimized);
+}
+
+TEST_F(WindowMessages, SessionAndPowerNotifications) {
+  struct {
+    POWERBROADCAST_SETTING header;
+    DWORD extra;
+  } display{};
+  display.header.PowerSetting = GUID_CONSOLE_DISPLAY_STATE;
+  display.header.DataLength = sizeof(DWORD);
+  *reinterpret_cast<DWORD*>(display.header.Data) = 2;  // dimmed
+  POWERBROADCAST_SETTING other{};
+  other.PowerSetting = GUID_ACDC_POWER_SOURCE;
+  other.DataLength = sizeof(DWORD);
+  const std::vector<WindowEvent> events = deliver({
+      message(WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 1),
+      message(WM_WTSSESSION_CHANGE, WTS_SESSION_LOGON, 1),  // not a lock change
+      message(WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 1),
+      message(WM_POWERBROADCAST, PBT_APMSUSPEND, 0),
+      message(WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0),
+      message(WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(&display)),
+      message(WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(&other)),
+  });
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[0].kind, EventKind::SessionChange);
+  EXPECT_FALSE(events[0].active);
+  EXPECT_EQ(events[1].kind, EventKind::SessionChange);
+  EXPECT_TRUE(events[1].active);
+  EXPECT_EQ(events[2].kind, EventKind::PowerBroadcast);
+  EXPECT_FALSE(events[2].active);
+  EXPECT_EQ(events[3].kind, EventKind::PowerBroadcast);
+  EXPECT_TRUE(events[3].active);
+  EXPECT_EQ(events[4].kind, EventKind::DisplayPower);
+  EXPECT_EQ(events[4].power_state, 2);
 }
 
 TEST_F(WindowMessages, CloseIsAskedNotDoneAndPostedEventsComeFirst) {
