@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "platform/error.h"
+#include "platform/utf8_path.h"
 
 namespace tidemere {
 namespace {
@@ -198,7 +199,7 @@ std::string format_benchmark_report(const BenchmarkRecorder& r, const BenchmarkC
 }
 
 void write_benchmark_report(const std::string& path, const std::string& report) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(path_from_utf8(path), std::ios::binary | std::ios::trunc);
   out.write(report.data(), static_cast<std::streamsize>(report.size()));
   out.flush();
   if (!out) fail("write benchmark report");

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/message_pump.h"
+#include "platform/utf8_path.h"
 
 namespace tidemere {
 namespace {
@@ -74,7 +75,7 @@ BenchmarkContext benchmark_context(const TankApp& app) {
 std::ofstream open_trace(const std::string& path) {
   std::ofstream trace;
   if (path.empty()) return trace;
-  trace.open(path, std::ios::binary | std::ios::trunc);
+  trace.open(path_from_utf8(path), std::ios::binary | std::ios::trunc);
   if (!trace) fail("open motion trace");
   trace << motion_trace_header << '\n';
   return trace;
@@ -157,7 +158,7 @@ void run_frame_loop(TankApp& app) {
   CaptureStaging staging;
   CaptureRequest capture;
   capture.record = record_run(app);
-  capture.capture_path = app.options.capture_path;
+  capture.capture_path = path_from_utf8(app.options.capture_path);
   int shown = shown_scene(app.aquarium);
 
   if (full_size_targets(app)) warm_up(app, ticks);

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "app/tank_app.h"
+#ifdef _WIN32
+#include "platform/windows/command_line.h"
+#endif
 
 namespace {
 
@@ -21,6 +24,13 @@ tidemere::TankApp& application() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Paths keep every letter: the wide command line, not the code-page argv.
+  (void)argc;
+  (void)argv;
+  const std::vector<std::string> args = tidemere::utf8_arguments();
+#else
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+#endif
   return tidemere::run_tank_app(application(), args);
 }

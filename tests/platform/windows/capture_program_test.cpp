@@ -1,6 +1,7 @@
 // Tidemere.exe draws a scripted still through the whole Windows path (the
 // Win32 window, OpenGL over WGL, the shaders, the data files and their
-// readers) and writes it as a PNG: water above, sand below.
+// readers) and writes it as a PNG: water above, sand below. The output
+// folder's name has letters outside every ANSI code page.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ TEST(CaptureProgram, StillShowsWaterAboveSand) {
   wchar_t temp[MAX_PATH];
   ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
   const std::filesystem::path folder =
-      std::filesystem::path(temp) / (L"tidemere-capture-" + std::to_wstring(GetCurrentProcessId()));
+      std::filesystem::path(temp) / (L"tidemere-capture-\u00e9t\u00e9-\u6d77-" + std::to_wstring(GetCurrentProcessId()));
   std::filesystem::create_directories(folder);
   const std::filesystem::path png = folder / L"still.png";
   const std::filesystem::path program = std::filesystem::absolute(std::filesystem::path(TIDEMERE_BIN_DIR) / "Tidemere.exe");
