@@ -1,4 +1,4 @@
-#include "platform/windows/screen_saver.h"
+#include "platform/screen_saver.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -66,7 +66,7 @@ bool screen_saver_is_set(const std::filesystem::path& screen_saver_file) {
          plain_file(folder / L"assets" / L"aquarium" / L"aquarium.tdp");
 }
 
-bool install_screen_saver(const std::filesystem::path& screen_saver_file, unsigned long owner_window) {
+bool install_screen_saver(const std::filesystem::path& screen_saver_file, const NativeWindow& owner_window) {
   if (!plain_file(screen_saver_file)) return false;
   const std::wstring policy_file = read_value(policy_key, L"SCRNSAVE.EXE");
   if (!policy_file.empty() || read_value(policy_key, L"ScreenSaveActive") == L"0") return false;
@@ -87,7 +87,7 @@ bool install_screen_saver(const std::filesystem::path& screen_saver_file, unsign
   if (length == 0 || length >= MAX_PATH) return false;
   const std::wstring rundll = std::wstring(system_folder) + L"\\rundll32.exe";
   const std::wstring parameters = L"desk.cpl,InstallScreenSaver " + path;
-  HWND owner = reinterpret_cast<HWND>(static_cast<uintptr_t>(owner_window));
+  HWND owner = reinterpret_cast<HWND>(static_cast<uintptr_t>(owner_window.window));
   const auto result = reinterpret_cast<intptr_t>(
       ShellExecuteW(owner, L"open", rundll.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL));
   return result > 32;

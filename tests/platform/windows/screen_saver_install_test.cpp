@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/windows/screen_saver.h"
+#include "platform/screen_saver.h"
 
 namespace tidemere {
 namespace {
@@ -80,7 +80,7 @@ class ScreenSaverInstall : public testing::Test {
 
 TEST_F(ScreenSaverInstall, WritesTheUserValueWhenScreenSaversAreOn) {
   EXPECT_FALSE(screen_saver_is_set(scr_));
-  ASSERT_TRUE(install_screen_saver(scr_, 0));
+  ASSERT_TRUE(install_screen_saver(scr_, NativeWindow{}));
   EXPECT_EQ(get(user_key, L"SCRNSAVE.EXE"), scr_.wstring());
   EXPECT_TRUE(screen_saver_is_set(scr_));
 
@@ -90,7 +90,7 @@ TEST_F(ScreenSaverInstall, WritesTheUserValueWhenScreenSaversAreOn) {
 
 TEST_F(ScreenSaverInstall, PoliciesLockTheScreenSaver) {
   put(policy_key, L"SCRNSAVE.EXE", L"C:\\windows\\system32\\other.scr");
-  EXPECT_FALSE(install_screen_saver(scr_, 0));
+  EXPECT_FALSE(install_screen_saver(scr_, NativeWindow{}));
   EXPECT_EQ(get(user_key, L"SCRNSAVE.EXE"), std::nullopt);
   put(user_key, L"SCRNSAVE.EXE", scr_.wstring());
   EXPECT_FALSE(screen_saver_is_set(scr_));  // the policy's file wins over the user's
@@ -99,13 +99,13 @@ TEST_F(ScreenSaverInstall, PoliciesLockTheScreenSaver) {
   EXPECT_TRUE(screen_saver_is_set(scr_));
   put(policy_key, L"SCRNSAVE.EXE", std::nullopt);
   put(policy_key, L"ScreenSaveActive", L"0");
-  EXPECT_FALSE(install_screen_saver(scr_, 0));
+  EXPECT_FALSE(install_screen_saver(scr_, NativeWindow{}));
   EXPECT_FALSE(screen_saver_is_set(scr_));
 }
 
 TEST_F(ScreenSaverInstall, OnlyARegularFileIsInstalled) {
-  EXPECT_FALSE(install_screen_saver(folder_ / L"missing" / L"Tidemere.scr", 0));
-  EXPECT_FALSE(install_screen_saver(folder_ / L"mine", 0));  // a folder
+  EXPECT_FALSE(install_screen_saver(folder_ / L"missing" / L"Tidemere.scr", NativeWindow{}));
+  EXPECT_FALSE(install_screen_saver(folder_ / L"mine", NativeWindow{}));  // a folder
   EXPECT_EQ(get(user_key, L"SCRNSAVE.EXE"), std::nullopt);
 }
 
