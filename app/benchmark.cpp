@@ -1,13 +1,18 @@
 #include "app/benchmark.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 
 #include "platform/error.h"
+#include "platform/utf8_path.h"
 
 namespace tidemere {
 namespace {
@@ -124,6 +129,21 @@ double percentile_95(const std::vector<double>& sorted) {
   return sorted[static_cast<size_t>(static_cast<double>(sorted.size() - 1) * 0.95)];
 }
 
+#ifdef _WIN32
+double process_cpu_seconds() {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) fail("process accounting");
+  const auto seconds = [](const FILETIME& t) {
+    return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 1e-7;
+  };
+  return seconds(kernel) + seconds(user);
+}
+
+int active_processor_count() {
+  const DWORD count = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+  return count > 0 ? static_cast<int>(count) : 1;
+}
+#else
 double process_cpu_seconds() {
   rusage usage{};
   if (getrusage(RUSAGE_SELF, &usage) != 0) fail("process accounting");
@@ -138,6 +158,7 @@ int active_processor_count() {
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<int>(online) : 1;
 }
+#endif
 
 std::string format_benchmark_report(const BenchmarkRecorder& r, const BenchmarkContext& c) {
   const double wall = r.wall_seconds;
@@ -174,7 +195,7 @@ std::string format_benchmark_report(const BenchmarkRecorder& r, const BenchmarkC
 }
 
 void write_benchmark_report(const std::string& path, const std::string& report) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(path_from_utf8(path), std::ios::binary | std::ios::trunc);
   out.write(report.data(), static_cast<std::streamsize>(report.size()));
   out.flush();
   if (!out) fail("write benchmark report");

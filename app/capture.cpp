@@ -1,7 +1,12 @@
 #include "app/capture.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <signal.h>
 #include <time.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +18,16 @@
 namespace tidemere {
 namespace {
 
+#ifdef _WIN32
+// Windows has no SIGPIPE: a write to a pipe whose reader quit just fails.
+// Frames are bytes, so the stream must not translate line ends.
+class SigpipeHold {
+ public:
+  void broke() {}
+};
+void prepare_stream(int fd) { _setmode(fd, _O_BINARY); }
+#else
+void prepare_stream(int) {}
 // SIGPIPE would end the process silently when the encoder reading our
 // standard output quits; while writing it is held back so the write fails
 // with EPIPE instead and becomes a reported error. A SIGPIPE raised by our
@@ -44,6 +59,8 @@ class SigpipeHold {
   bool broke_ = false;
 };
 
+#endif
+
 }  // namespace
 
 void release_capture_staging(CaptureStaging& staging) {
@@ -56,6 +73,7 @@ void check_record_stream(int fd) {
 }
 
 bool write_all(int fd, const uint8_t* data, size_t size) {
+  prepare_stream(fd);
   SigpipeHold hold;
   size_t written = 0;
   while (written < size) {

@@ -20,6 +20,7 @@
 #include "sensing/camera_body.h"
 #include "sensing/microphone_body.h"
 #include "platform/resident_libraries.h"
+#include "platform/utf8_path.h"
 
 namespace tidemere {
 namespace {
@@ -126,7 +127,7 @@ BenchmarkContext benchmark_context(const TankApp& app) {
 std::ofstream open_trace(const std::string& path) {
   std::ofstream trace;
   if (path.empty()) return trace;
-  trace.open(path, std::ios::binary | std::ios::trunc);
+  trace.open(path_from_utf8(path), std::ios::binary | std::ios::trunc);
   if (!trace) fail("open motion trace");
   trace << motion_trace_header << '\n';
   return trace;
@@ -218,7 +219,7 @@ void run_frame_loop(TankApp& app) {
   CaptureStaging staging;
   CaptureRequest capture;
   capture.record = record_run(app);
-  capture.capture_path = app.options.capture_path;
+  capture.capture_path = path_from_utf8(app.options.capture_path);
   TitleWatch shown = title_watch(app);
   int64_t drawn_minute = shown_minute();
 

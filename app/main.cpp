@@ -6,6 +6,9 @@
 
 #include "app/tank_app.h"
 #include "platform/close_signals.h"
+#ifdef _WIN32
+#include "platform/windows/command_line.h"
+#endif
 
 namespace {
 
@@ -25,6 +28,13 @@ int main(int argc, char** argv) {
   // Before anything starts a thread, so every thread inherits the blocked
   // signals and only the watcher receives them.
   tidemere::route_close_signals();
+#ifdef _WIN32
+  // Paths keep every letter: the wide command line, not the code-page argv.
+  (void)argc;
+  (void)argv;
+  const std::vector<std::string> args = tidemere::utf8_arguments();
+#else
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+#endif
   return tidemere::run_tank_app(application(), args);
 }

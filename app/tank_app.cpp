@@ -23,6 +23,7 @@
 #include "platform/message_box.h"
 #include "platform/work_area.h"
 #include "sensing/replay.h"
+#include "platform/utf8_path.h"
 
 namespace tidemere {
 namespace {
@@ -99,7 +100,7 @@ OptionHooks option_hooks() {
   hooks.screen_saver_host_window = screen_saver_host_window;
   hooks.window_exists = [](uint64_t id) { return window_exists(static_cast<unsigned long>(id)); };
   hooks.language_from_code = language_from_code;
-  hooks.read_replay = [](const std::string& path) { return load_replay(path); };
+  hooks.read_replay = [](const std::string& path) { return load_replay(path_from_utf8(path)); };
   return hooks;
 }
 
@@ -250,7 +251,7 @@ void shut_down(TankApp& app) {
 int handle_failure(TankApp& app, const std::string& message) {
   debug_output(message);
   if (!app.options.report_path.empty()) {
-    std::ofstream report(app.options.report_path, std::ios::binary | std::ios::trunc);
+    std::ofstream report(path_from_utf8(app.options.report_path), std::ios::binary | std::ios::trunc);
     report << message;
   }
   if (is_scripted_output(app.options)) return 1;

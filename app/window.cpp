@@ -340,6 +340,16 @@ void window_procedure(TankApp& app, const WindowEvent& event, double now) {
     case EventKind::Paint: app.redraw_requested = true; break;
     case EventKind::Maximize: take_maximize_as_full_screen(app); break;
     case EventKind::ActivateApp: activation_changed(app, event.active); break;
+    case EventKind::SessionChange: session_lock_changed(app, !event.active); break;
+    case EventKind::PowerBroadcast:
+      if (event.active) {
+        system_resumed(app);
+      } else {
+        system_suspending(app);
+      }
+      break;
+    case EventKind::DisplayPower: display_power_changed(app, event.power_state); break;
+    case EventKind::DisplayChange: display_settings_changed(app); break;
     case EventKind::ContextMenu:
       if (!is_screen_saver(app) && !is_preview(app)) open_settings_panel(app);
       break;

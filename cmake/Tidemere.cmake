@@ -29,7 +29,7 @@ function(tidemere_test name)
     TIDEMERE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TIDEMERE_BINARY_DIR="${CMAKE_BINARY_DIR}"
     TIDEMERE_BIN_DIR="${TIDEMERE_BIN_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${name} ${TIDEMERE_TEST_ARGS_${name}})
   set(env "MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-cache"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan-suppressions.txt" ${ARG_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
@@ -46,6 +46,10 @@ function(tidemere_glob_tests module)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(src ${tests})
     get_filename_component(stem ${src} NAME_WE)
+    # The Windows build runs only the tests that mean something there.
+    if(DEFINED TIDEMERE_WINDOWS_TESTS AND NOT ${module}_${stem} IN_LIST TIDEMERE_WINDOWS_TESTS)
+      continue()
+    endif()
     tidemere_test(${module}_${stem} SOURCES ${src} DEPS ${ARG_DEPS} ENV ${ARG_ENV} LABELS ${ARG_LABELS})
   endforeach()
 endfunction()

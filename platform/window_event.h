@@ -31,6 +31,9 @@ enum class EventKind {
   ActivateApp,  // WM_ACTIVATEAPP: active = gained (true) or lost (false) the focus
   Maximize,     // WM_SYSCOMMAND SC_MAXIMIZE: the user maximized the window (the window manager did it already)
   DisplayChange,  // WM_DISPLAYCHANGE: the screen's size or its monitors changed
+  SessionChange,  // WM_WTSSESSION_CHANGE: active = the session was unlocked (false: locked)
+  PowerBroadcast, // WM_POWERBROADCAST: active = the system resumed (false: it is suspending)
+  DisplayPower,   // WM_POWERBROADCAST for the console display: power_state 0 off, 1 on, 2 dimmed
 };
 
 struct WindowEvent {
@@ -49,7 +52,8 @@ struct WindowEvent {
   int width = 0;           // Size: the new client size
   int height = 0;
   bool minimized = false;  // Size: the window was iconified (width and height then keep the old size)
-  bool active = false;     // ActivateApp
+  bool active = false;     // ActivateApp, SessionChange, PowerBroadcast
+  int power_state = 0;     // DisplayPower
 };
 
 }  // namespace tidemere

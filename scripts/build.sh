@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds one configuration: build.sh [release|asan|fuzz|deb]
+# Configures and builds one configuration: build.sh [release|asan|fuzz|deb|windows]
 # (deb: the release build packaged as build-deb/packages/tidemere_<version>_<arch>.deb)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -15,7 +15,11 @@ case "$config" in
              "-DTIDEMERE_MODULES=platform;gpu;shaders;life;sensing;render;habitat;clock;overlay;tools") ;;
   # The release program without tests, installed to /usr and packaged.
   deb)     dir="$root/build-deb"; flags=(-DCMAKE_BUILD_TYPE=Release -DTIDEMERE_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr) ;;
-  *) echo "usage: build.sh [release|asan|fuzz|deb]" >&2; exit 2 ;;
+  # Tidemere.exe cross-built with MinGW-w64; the data files are the Linux
+  # build's (they are the same on every platform), so the content tools are
+  # not cross-built.
+  windows) exec bash "$root/scripts/build-windows.sh" ;;
+  *) echo "usage: build.sh [release|asan|fuzz|deb|windows]" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" \
   -DTIDEMERE_CACHE="${TIDEMERE_CACHE:-/var/cache/tidemere}" >/dev/null

@@ -25,7 +25,11 @@ std::filesystem::path default_runtime_path() {
   if (executable_path().empty()) throw Error("Cannot locate inference runtime");
   // Beside the executable in the build tree, under share/tidemere when
   // installed: wherever the program's data lives.
+#ifdef _WIN32
+  return data_folder() / "inference" / "onnxruntime.dll";
+#else
   return data_folder() / "inference" / "libonnxruntime.so.1";
+#endif
 }
 
 void check_status(const InferenceRuntime& runtime, OrtStatus* status) {

@@ -183,7 +183,13 @@ void clear_gl_errors();
 bool gl_succeeded(const char* what, const char* label);
 
 // Formats a message and hands it to the logger (standard error by default).
+// MinGW takes plain "printf" for the Microsoft runtime's dialect (no %zu);
+// the program formats with the C99 one there too.
+#ifdef __MINGW32__
+void log(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+#else
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#endif
 
 // Gives the uniform ring fresh storage and writes the blocks still bound
 // into it (at the start of every frame).

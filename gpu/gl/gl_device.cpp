@@ -73,6 +73,12 @@ void setup(const Desc& desc) {
   d.environment = desc.environment;
   if (d.environment.sample_count < 1) d.environment.sample_count = 1;
 
+#ifdef _WIN32
+  if (!gl_loader::load_gl_entry_points()) {
+    log("OpenGL 4.1 entry points are missing");
+    return;
+  }
+#endif
   GLint major = 0, minor = 0;
   glGetIntegerv(GL_MAJOR_VERSION, &major);
   glGetIntegerv(GL_MINOR_VERSION, &minor);

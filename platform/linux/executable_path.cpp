@@ -30,14 +30,5 @@ std::filesystem::path executable_folder() {
   return path.parent_path();
 }
 
-std::filesystem::path data_folder_for(const std::filesystem::path& executable_folder) {
-  std::error_code error;
-  if (std::filesystem::is_directory(executable_folder / "assets", error)) return executable_folder;
-  const std::filesystem::path installed = executable_folder.parent_path() / "share" / "tidemere";
-  if (std::filesystem::is_directory(installed, error)) return installed;
-  return executable_folder;
-}
-
-std::filesystem::path data_folder() { return data_folder_for(executable_folder()); }
 
 }  // namespace tidemere

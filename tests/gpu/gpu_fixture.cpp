@@ -15,7 +15,10 @@ namespace {
 // test would only slow the suite down.
 GlContext& shared_context() {
   static GlContext context = [] {
+#ifndef _WIN32
+    // Surfaceless EGL; a Windows context always lives on the desktop.
     unsetenv("DISPLAY");
+#endif
     return create_gl_context(GlContextRequest{});
   }();
   return context;
