@@ -2,7 +2,7 @@
 // with the colours and box styles of the panel.
 #include <algorithm>
 
-#include "app/ui_strings.h"
+#include "overlay/ui_keys.h"
 #include "overlay/settings_panel.h"
 
 namespace tidemere {

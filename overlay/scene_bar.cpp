@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ui_strings.h"
+#include "overlay/ui_keys.h"
 
 namespace tidemere {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/ui_strings.h"
+#include "overlay/ui_keys.h"
 
 namespace tidemere {
 namespace {

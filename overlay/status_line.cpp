@@ -5,7 +5,7 @@
 #include <numbers>
 #include <string>
 
-#include "app/ui_strings.h"
+#include "overlay/ui_keys.h"
 
 namespace tidemere {
 namespace {
