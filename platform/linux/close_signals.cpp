@@ -49,6 +49,10 @@ void wait_for_signals(sigset_t set) {
 }  // namespace
 
 void route_close_signals() {
+  // The watcher talks to the X server from its own thread while the main
+  // thread (and the sensing threads' libraries) use Xlib too: Xlib must be
+  // told before its first use that several threads call it.
+  XInitThreads();
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTERM);

@@ -141,6 +141,8 @@ Shot wait_for(Display* display, Window window, Condition condition) {
 }
 
 TEST(NoticesWindow, ListTextScrollAndClose) {
+  // The window runs on its own thread while this one plays the user.
+  XInitThreads();
   testing::XvfbServer server("1280x800x24");
   ASSERT_TRUE(server.running());
   // Japanese: the caption and the button come from the display language.

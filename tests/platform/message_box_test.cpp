@@ -75,6 +75,9 @@ bool dismiss_box(const char* caption, Dismissal how) {
 }
 
 TEST(MessageBox, ShowsAWindowUntilDismissed) {
+  // The box runs on this thread and the user on another, each with its own
+  // connection; Xlib has to know before its first use.
+  XInitThreads();
   testing::XvfbServer server;
   ASSERT_TRUE(server.running());
   const Dismissal cases[] = {Dismissal::Enter, Dismissal::Escape, Dismissal::Space, Dismissal::CloseButton,
