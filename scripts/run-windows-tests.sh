@@ -7,6 +7,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$root/build-windows"
 jobs="${TIDEMERE_JOBS:-$(nproc)}"
 export WINEPREFIX="$dir/wine-prefix" HOME="$dir/wine-home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine maps Windows file names to Unix ones through the locale's character
+# set: without a UTF-8 locale, names beyond ASCII cannot be made at all.
+export LC_ALL=C.UTF-8
 mkdir -p "$HOME"
 
 display_file="$(mktemp)"
