@@ -41,7 +41,7 @@ double monotonic_ms() {
 struct SourceFormat {
   bool done = false;
   bool found = false;
-  pa_sample_spec spec{};
+  pa_sample_spec sample{};
   pa_channel_map map{};
 };
 
@@ -50,7 +50,7 @@ void on_source_info(pa_context*, const pa_source_info* info, int end, void* user
   if (end != 0) {
     format->done = true;
   } else if (info) {
-    format->spec = info->sample_spec;
+    format->sample = info->sample_spec;
     format->map = info->channel_map;
     format->found = true;
   }
@@ -94,17 +94,17 @@ class PulseInput final : public AudioInput {
     }
     if (!source.done) return false;
     // The source's own channels at its own rate (at least 16 kHz), as floats.
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, audio_rate, 1};
+    pa_sample_spec sample{PA_SAMPLE_FLOAT32LE, audio_rate, 1};
     const pa_channel_map* map = nullptr;
-    if (source.found && source.spec.channels >= 1 && source.spec.channels <= 32) {
-      spec.channels = source.spec.channels;
-      spec.rate = std::max<uint32_t>(source.spec.rate, audio_rate);
-      if (source.map.channels == source.spec.channels) map = &source.map;
+    if (source.found && source.sample.channels >= 1 && source.sample.channels <= 32) {
+      sample.channels = source.sample.channels;
+      sample.rate = std::max<uint32_t>(source.sample.rate, audio_rate);
+      if (source.map.channels == source.sample.channels) map = &source.map;
     }
-    channels_ = spec.channels;
-    packet_frames_ = std::max<size_t>(1, spec.rate / 100);
-    reduction_ = make_audio_reduction(spec.rate);
-    stream_ = pa_stream_new(context_, "Microphone", &spec, map);
+    channels_ = sample.channels;
+    packet_frames_ = std::max<size_t>(1, sample.rate / 100);
+    reduction_ = make_audio_reduction(sample.rate);
+    stream_ = pa_stream_new(context_, "Microphone", &sample, map);
     if (!stream_) return false;
     pa_buffer_attr attributes;
     std::memset(&attributes, 0xff, sizeof attributes);                       // server defaults ...

@@ -344,10 +344,10 @@ ClockFaceInput paint_clock_face(size_t face) {
       nx /= nl, ny /= nl, nz /= nl;
       const double diffuse = std::max(0.0, nx * lx + ny * ly + nz * lz);
       const double half_z = lz + 1, half_l = std::sqrt(lx * lx + ly * ly + half_z * half_z);
-      const double spec = std::pow(std::max(0.0, (nx * lx + ny * ly + nz * half_z) / half_l), 30.0);
+      const double specular = std::pow(std::max(0.0, (nx * lx + ny * ly + nz * half_z) / half_l), 30.0);
       const bool metal = (r < dial + bezel && r > dial) || t.style == FaceStyle::porthole || t.style == FaceStyle::helmet;
       colour = scale(colour, 0.58 + 0.62 * diffuse);
-      colour = mix(colour, {255, 250, 236}, spec * (metal ? 0.55 : 0.22));
+      colour = mix(colour, {255, 250, 236}, specular * (metal ? 0.55 : 0.22));
       // Standing in the water: darker toward the foot, lighter toward the top.
       colour = scale(colour, 0.82 + 0.18 * smooth(face_h, face_h - 70, p.y));
       colour = mix(colour, {255, 255, 255}, 0.06 * smooth(200, 0, p.y));
