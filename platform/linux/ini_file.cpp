@@ -1,4 +1,5 @@
 #include "platform/ini_file.h"
+#include "platform/ini_text.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -6,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
@@ -41,28 +41,12 @@ std::vector<Line> split_lines(const std::string& content) {
   return lines;
 }
 
-std::string_view trim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // The section name of a "[name]" line.
 std::optional<std::string_view> section_name(std::string_view line) {
-  line = trim(line);
+  line = ini_trim(line);
   if (line.empty() || line.front() != '[') return std::nullopt;
   const size_t close = line.find(']');
-  return trim(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+  return ini_trim(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
 }
 
 struct KeyValue {
@@ -71,22 +55,22 @@ struct KeyValue {
 };
 
 std::optional<KeyValue> key_value(std::string_view line) {
-  const std::string_view trimmed = trim(line);
+  const std::string_view trimmed = ini_trim(line);
   if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '[') return std::nullopt;
   const size_t equals = trimmed.find('=');
   if (equals == std::string_view::npos) return std::nullopt;
-  std::string_view value = trim(trimmed.substr(equals + 1));
+  std::string_view value = ini_trim(trimmed.substr(equals + 1));
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
     value = value.substr(1, value.size() - 2);
   }
-  return KeyValue{trim(trimmed.substr(0, equals)), value};
+  return KeyValue{ini_trim(trimmed.substr(0, equals)), value};
 }
 
 // Index of the section's header line, or lines.size().
 size_t find_section(const std::vector<Line>& lines, std::string_view section) {
   for (size_t i = 0; i < lines.size(); ++i) {
     const auto name = section_name(lines[i].text);
-    if (name && same_name(*name, section)) return i;
+    if (name && ini_same_name(*name, section)) return i;
   }
   return lines.size();
 }
@@ -101,7 +85,7 @@ size_t section_end(const std::vector<Line>& lines, size_t header) {
 size_t find_key(const std::vector<Line>& lines, size_t header, size_t end, std::string_view key) {
   for (size_t i = header + 1; i < end; ++i) {
     const auto entry = key_value(lines[i].text);
-    if (entry && same_name(entry->key, key)) return i;
+    if (entry && ini_same_name(entry->key, key)) return i;
   }
   return end;
 }
@@ -166,20 +150,6 @@ FileRead read_file(const std::string& path) {
   result.status = ReadStatus::ok;
   result.content = std::move(content);
   return result;
-}
-
-int leading_int(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  int64_t magnitude = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > static_cast<int64_t>(INT_MAX) + 1) magnitude = static_cast<int64_t>(INT_MAX) + 1;
-  }
-  const int64_t value = negative ? -magnitude : magnitude;
-  return static_cast<int>(value > INT_MAX ? INT_MAX : value);
 }
 
 std::string join(const Document& document) {
@@ -295,7 +265,7 @@ void set_entry(std::vector<Line>& lines, std::string_view section, const IniEntr
   // After the section's last non-blank line, so blank separators stay
   // between this section and the next.
   size_t insert = end;
-  while (insert > header + 1 && trim(lines[insert - 1].text).empty()) --insert;
+  while (insert > header + 1 && ini_trim(lines[insert - 1].text).empty()) --insert;
   if (lines[insert - 1].end.empty()) lines[insert - 1].end = default_end;
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert), Line{text, default_end});
 }
@@ -306,13 +276,6 @@ std::optional<IniSection> read_ini_section(const std::string& path, std::string_
   const FileRead file = read_file(path);
   if (file.status != ReadStatus::ok) return std::nullopt;
   return section_entries(parse(file.content), section);
-}
-
-int ini_int(const IniSection& section, std::string_view key, int fallback) {
-  for (const IniEntry& entry : section) {
-    if (same_name(entry.key, key)) return entry.value.empty() ? fallback : leading_int(entry.value);
-  }
-  return fallback;
 }
 
 int read_ini_int(const std::string& path, std::string_view section, std::string_view key, int fallback) {

@@ -1,10 +1,10 @@
 // The settings file through the system's own profile functions, whose
 // behaviour the settings store is written against.
 #include "platform/ini_file.h"
+#include "platform/ini_text.h"
 
 #include <windows.h>
 
-#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -17,36 +17,6 @@ namespace tidemere {
 namespace {
 
 bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-// The leading decimal number, saturated to the int range (as on Linux).
-int leading_int(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  int64_t magnitude = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > static_cast<int64_t>(INT_MAX) + 1) magnitude = static_cast<int64_t>(INT_MAX) + 1;
-  }
-  const int64_t value = negative ? -magnitude : magnitude;
-  return static_cast<int>(value > INT_MAX ? INT_MAX : value);
-}
 
 // Only an existing regular file of a sane size is a settings file.
 bool readable_settings_file(const std::filesystem::path& file) {
@@ -73,21 +43,14 @@ std::optional<IniSection> read_ini_section(const std::string& path, std::string_
     const std::string line = narrow(p);
     const size_t equals = line.find('=');
     if (equals == std::string::npos) continue;
-    const std::string key(trim(std::string_view(line).substr(0, equals)));
-    std::string_view value = trim(std::string_view(line).substr(equals + 1));
+    const std::string key(ini_trim(std::string_view(line).substr(0, equals)));
+    std::string_view value = ini_trim(std::string_view(line).substr(equals + 1));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
     bool seen = false;
-    for (const IniEntry& e : entries) seen = seen || same_name(e.key, key);
+    for (const IniEntry& e : entries) seen = seen || ini_same_name(e.key, key);
     if (!key.empty() && !seen) entries.push_back({key, std::string(value)});
   }
   return entries;
-}
-
-int ini_int(const IniSection& section, std::string_view key, int fallback) {
-  for (const IniEntry& entry : section) {
-    if (same_name(entry.key, key)) return entry.value.empty() ? fallback : leading_int(entry.value);
-  }
-  return fallback;
 }
 
 int read_ini_int(const std::string& path, std::string_view section, std::string_view key, int fallback) {
