@@ -6,14 +6,13 @@
 // machine.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "clock/clock_renderer.h"
 #include "bench/frame_targets.h"
+#include "bench/reef_bench_world.h"
 #include "gpu/gpu.h"
 #include "life/aquarium.h"
 #include "overlay/overlay_renderer.h"
@@ -23,10 +22,6 @@
 namespace tidemere {
 namespace {
 
-constexpr int bench_fish = 28;
-constexpr int bench_scene = 1;
-constexpr int day_lighting = 3;
-constexpr double frame_step = 1.0 / 15.0;
 constexpr int width = 960;
 constexpr int height = 540;
 
@@ -41,28 +36,15 @@ struct BenchWorld {
 
 BenchWorld& world() {
   static std::unique_ptr<BenchWorld> w = [] {
-    unsetenv("DISPLAY");
     auto made = std::make_unique<BenchWorld>();
-    made->context = create_gl_context(GlContextRequest{});
-    gpu::Desc desc;
-    gpu::setup(desc);
+    start_reef_bench(made->context, made->renderer, made->aquarium);
     const std::filesystem::path folder = std::filesystem::path(TIDEMERE_BIN_DIR) / "assets/aquarium";
-    load_pack_objects(folder / "aquarium.tdp", made->renderer.scene.pack);
     load_clock_pack(folder, made->clocks);
     const gpu::Environment display{};
     create_overlay_renderer(made->overlay, display);
     create_clock_renderer(made->clock, display);
     made->clock.options.fixed_minute = 608;
-    Aquarium& a = made->aquarium;
-    a.host.layouts = std::span<const ReefLayout>(made->renderer.scene.pack.layouts);
-    a.host.clock_rect = [](int, float) { return ClockRect{}; };
-    a.host.local_hour = [] { return 12; };
-    start_life(a);
-    set_lighting(a, day_lighting);
-    set_count(a, bench_fish);
-    load_scene(a, bench_scene);
-    create_scene_pipelines(made->renderer.scene, display, made->context.software);
-    for (int i = 0; i < 20 * 15; ++i) simulation_step(a, frame_step, false);
+    settle_reef_bench(made->context, made->renderer, made->aquarium);
     return made;
   }();
   return *w;
@@ -83,7 +65,7 @@ void bm_reef_frame_clock(benchmark::State& state) {
   FrameTargets t = make_frame_targets(width, height);
   render_frame(w.renderer, w.aquarium, t.swapchain);
   for (auto _ : state) {
-    simulation_step(w.aquarium, frame_step, false);
+    simulation_step(w.aquarium, reef_bench_step, false);
     render_frame(w.renderer, w.aquarium, t.swapchain);
     if (!gpu::read_image(t.colour, t.pixels.data(), t.pixels.size())) state.SkipWithError("read back failed");
     benchmark::DoNotOptimize(t.pixels.data());
@@ -107,10 +89,10 @@ void bm_clock_alone(benchmark::State& state) {
     pass.swapchain = t.swapchain;
     pass.action.colors[0].clear_value = {0.0f, 0.16f, 0.4f, 1.0f};
     gpu::begin_pass(pass);
-    if (with_clock) draw_clock(w.clock, w.clocks, w.overlay, {width, height, bench_scene, 0, time, 2});
+    if (with_clock) draw_clock(w.clock, w.clocks, w.overlay, {width, height, reef_bench_scene, 0, time, 2});
     gpu::end_pass();
     gpu::commit();
-    time += static_cast<float>(frame_step);
+    time += static_cast<float>(reef_bench_step);
     if (!gpu::read_image(t.colour, t.pixels.data(), t.pixels.size())) state.SkipWithError("read back failed");
     benchmark::DoNotOptimize(t.pixels.data());
   }

@@ -6,13 +6,11 @@
 // would. Run with LP_NUM_THREADS=2 to see a two-core machine.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "bench/frame_targets.h"
+#include "bench/reef_bench_world.h"
 #include "gpu/gpu.h"
 #include "life/aquarium.h"
 #include "platform/gl_context.h"
@@ -20,11 +18,6 @@
 
 namespace tidemere {
 namespace {
-
-constexpr int bench_fish = 28;
-constexpr int bench_scene = 1;
-constexpr int day_lighting = 3;
-constexpr double frame_step = 1.0 / 15.0;
 
 // One context, pack and aquarium for the whole program: loading the pack
 // takes seconds and is not what is measured.
@@ -36,24 +29,9 @@ struct BenchWorld {
 
 BenchWorld& world() {
   static std::unique_ptr<BenchWorld> w = [] {
-    unsetenv("DISPLAY");
     auto made = std::make_unique<BenchWorld>();
-    made->context = create_gl_context(GlContextRequest{});
-    gpu::Desc desc;
-    gpu::setup(desc);
-    const std::filesystem::path pack = std::filesystem::path(TIDEMERE_BIN_DIR) / "assets/aquarium/aquarium.tdp";
-    load_pack_objects(pack, made->renderer.scene.pack);
-    Aquarium& a = made->aquarium;
-    a.host.layouts = std::span<const ReefLayout>(made->renderer.scene.pack.layouts);
-    a.host.clock_rect = [](int, float) { return ClockRect{}; };
-    a.host.local_hour = [] { return 12; };
-    start_life(a);
-    set_lighting(a, day_lighting);
-    set_count(a, bench_fish);
-    load_scene(a, bench_scene);
-    create_scene_pipelines(made->renderer.scene, gpu::Environment{}, made->context.software);
-    // Let the school spread out and the day light settle.
-    for (int i = 0; i < 20 * 15; ++i) simulation_step(a, frame_step, false);
+    start_reef_bench(made->context, made->renderer, made->aquarium);
+    settle_reef_bench(made->context, made->renderer, made->aquarium);
     return made;
   }();
   return *w;
@@ -75,7 +53,7 @@ double reef_triangles(const BenchWorld& w) {
   for (const DrawBatch& b : batches) {
     if (b.kind == 3) indices += static_cast<uint64_t>(b.index_count) * floor_tile_models(pack_version(s)).size();
   }
-  for (const ReefModule& m : pack_layouts(s)[bench_scene].modules) indices += batches[m.batch].index_count;
+  for (const ReefModule& m : pack_layouts(s)[reef_bench_scene].modules) indices += batches[m.batch].index_count;
   for (const Fish& f : w.aquarium.school.fish) {
     for (const DrawBatch& b : batches) {
       if (fish_uses_batch(f, b)) indices += b.index_count;
@@ -112,7 +90,7 @@ void bm_reef_frame(benchmark::State& state) {
   render_frame(w.renderer, w.aquarium, t.swapchain);
   read_back(state, t);
   for (auto _ : state) {
-    simulation_step(w.aquarium, frame_step, false);
+    simulation_step(w.aquarium, reef_bench_step, false);
     render_frame(w.renderer, w.aquarium, t.swapchain);
     read_back(state, t);
   }
