@@ -50,10 +50,7 @@ Picture capture(const TestFolder& folder, const std::vector<std::string>& extra)
   args.insert(args.end(), extra.begin(), extra.end());
   const auto result = run_program(folder, args);
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  std::ifstream in(folder.file("panel.png"), std::ios::binary);
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  static const testing::SystemZlib zlib;
-  const testing::DecodedPng png = testing::decode_png(zlib, bytes);
+  const testing::DecodedPng png = testing::decode_png_file(folder.file("panel.png"));
   EXPECT_TRUE(png.ok) << png.problem;
   return {static_cast<int>(png.width), static_cast<int>(png.height), png.rgba};
 }

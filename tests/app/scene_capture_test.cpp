@@ -58,8 +58,7 @@ std::vector<uint8_t> file_bytes(const std::string& path) {
 }
 
 Picture picture_of_png(const std::string& path) {
-  static const testing::SystemZlib zlib;
-  const testing::DecodedPng png = testing::decode_png(zlib, file_bytes(path));
+  const testing::DecodedPng png = testing::decode_png_file(path);
   EXPECT_TRUE(png.ok) << png.problem;
   Picture p;
   if (!png.ok) return p;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,10 +28,7 @@ int status_box_pixels(const TestFolder& folder, bool messages) {
   if (messages) args.push_back("--input-debug");
   const auto result = run_program(folder, args);
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  std::ifstream in(folder.file("s.png"), std::ios::binary);
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  static const testing::SystemZlib zlib;
-  const testing::DecodedPng png = testing::decode_png(zlib, bytes);
+  const testing::DecodedPng png = testing::decode_png_file(folder.file("s.png"));
   EXPECT_TRUE(png.ok) << png.problem;
   int n = 0;
   for (int y = 0; y < height / 8; ++y)

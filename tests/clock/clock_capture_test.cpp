@@ -42,11 +42,6 @@ struct Picture {
   }
 };
 
-std::vector<uint8_t> file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A capture of a scene (the program's --scene counts from 1) at 20 s.
 Picture capture(const TestFolder& folder, int scene, int minute, bool bubbles) {
   const std::string name = "s" + std::to_string(scene) + "_" + std::to_string(minute) + (bubbles ? "b" : "") + ".png";
@@ -56,8 +51,7 @@ Picture capture(const TestFolder& folder, int scene, int minute, bool bubbles) {
   if (!bubbles) args.push_back("--hide-time-bubbles");
   const testing_support::ProgramResult result = run_program(folder, args);
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  static const testing::SystemZlib zlib;
-  const testing::DecodedPng png = testing::decode_png(zlib, file_bytes(folder.file(name)));
+  const testing::DecodedPng png = testing::decode_png_file(folder.file(name));
   EXPECT_TRUE(png.ok) << png.problem;
   Picture p;
   if (!png.ok) return p;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,19 @@ inline DecodedPng decode_png(const SystemZlib& zlib, const std::vector<uint8_t>&
   }
   png.ok = true;
   return png;
+}
+
+// A PNG file read and decoded with the system's zlib (problem "missing"
+// when the file cannot be read).
+inline DecodedPng decode_png_file(const std::string& path) {
+  static const SystemZlib zlib;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    DecodedPng png;
+    png.problem = "missing";
+    return png;
+  }
+  return decode_png(zlib, std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
 }
 
 }  // namespace tidemere::testing
