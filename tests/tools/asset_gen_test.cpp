@@ -12,6 +12,7 @@
 
 #include "life/fish_school.h"
 #include "render/asset_pack.h"
+#include "render/frame.h"
 #include "tools/asset_gen/aquarium_content.h"
 #include "tools/asset_gen/caustics.h"
 #include "tools/asset_gen/floor_tile.h"
@@ -276,6 +277,16 @@ TEST_F(AquariumAssets, FloorShadowFallsOnlyWhereModulesStand) {
     };
     EXPECT_FLOAT_EQ(at(1.15f, 0.6f), 1.0f) << l;
     EXPECT_FLOAT_EQ(at(-1.15f, -0.9f), 1.0f) << l;
+    // Beyond the rectangle the sand counts as lit, so the whole border must
+    // be lit for the floor of a wider view to continue without a seam.
+    for (int x = 0; x < shadow.width; ++x) {
+      ASSERT_FLOAT_EQ(shadow.get(x, 0).x, 1.0f) << l << " " << x;
+      ASSERT_FLOAT_EQ(shadow.get(x, shadow.height - 1).x, 1.0f) << l << " " << x;
+    }
+    for (int y = 0; y < shadow.height; ++y) {
+      ASSERT_FLOAT_EQ(shadow.get(0, y).x, 1.0f) << l << " " << y;
+      ASSERT_FLOAT_EQ(shadow.get(shadow.width - 1, y).x, 1.0f) << l << " " << y;
+    }
     for (const ReefModule& m : layout.modules) {
       if (m.batch != batch_rock || m.box_min[1] > 0.01f) continue;
       // Just beside the rock's foot, away from the light.
@@ -308,13 +319,19 @@ TEST_F(AquariumAssets, AFullReefFrameFitsTheSoftwareRasteriser) {
   // pass of the busiest layout with a full school must stay under this for
   // the scene to reach its frame cap there. The shadow pass draws the same
   // modules and fish, so it falls with it.
+  // The widest view lays the most floor tiles.
+  const size_t widest_tiles = floor_tile_models(PackVersion{aquarium_pack_version}, widest_floor_aspect).size();
+  EXPECT_EQ(floor_tile_models(PackVersion{aquarium_pack_version}, 16.0f / 9.0f).size(),
+            static_cast<size_t>(floor_mosaic_tiles));
   size_t heaviest = 0;
   for (int l = 0; l < reef_layout_count; ++l) {
-    const PassTriangles t = layout_triangles(*content_, l, 28);
-    EXPECT_LT(t.main_pass(), 80000u) << "layout " << l << ": floor " << t.floor << " modules " << t.modules << " fish "
-                                     << t.fish << " clock " << t.clock;
-    EXPECT_EQ(t.shadow_pass() + t.floor + t.clock, t.main_pass());
-    heaviest = std::max(heaviest, t.main_pass());
+    for (size_t tiles : {static_cast<size_t>(floor_mosaic_tiles), widest_tiles}) {
+      const PassTriangles t = layout_triangles(*content_, l, 28, tiles);
+      EXPECT_LT(t.main_pass(), 80000u) << "layout " << l << ": floor " << t.floor << " modules " << t.modules
+                                       << " fish " << t.fish << " clock " << t.clock;
+      EXPECT_EQ(t.shadow_pass() + t.floor + t.clock, t.main_pass());
+      heaviest = std::max(heaviest, t.main_pass());
+    }
   }
   EXPECT_GT(heaviest, 0u);
   // Without fish only the floor and the modules remain.
