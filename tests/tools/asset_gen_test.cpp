@@ -288,12 +288,65 @@ TEST_F(AquariumAssets, FloorShadowFallsOnlyWhereModulesStand) {
       ASSERT_FLOAT_EQ(shadow.get(shadow.width - 1, y).x, 1.0f) << l << " " << y;
     }
     for (const ReefModule& m : layout.modules) {
-      if (m.batch != batch_rock || m.box_min[1] > 0.01f) continue;
+      const bool solid_rock = m.batch == batch_rock || m.batch == batch_slab || m.batch == batch_pinnacle;
+      if (!solid_rock || m.box_min[1] > 0.01f) continue;
       // Just beside the rock's foot, away from the light.
       const float x = 0.5f * (m.box_min[0] + m.box_max[0]), z = 0.5f * (m.box_min[2] + m.box_max[2]);
       EXPECT_LT(at(x, z), 0.3f) << l;
     }
   }
+}
+
+TEST_F(AquariumAssets, RocksComeInDistinctShapesAndEveryLayoutMixesThem) {
+  // Height over the wider footprint side, and how many separate pieces
+  // (vertex groups that share no triangle) make up the mesh.
+  struct Shape {
+    uint32_t batch;
+    float height_over_width;
+    size_t pieces;
+  };
+  auto pieces = [](const Mesh& m) {
+    std::vector<uint32_t> root(m.vertices.size());
+    for (uint32_t i = 0; i < root.size(); ++i) root[i] = i;
+    auto find = [&](uint32_t v) {
+      while (root[v] != v) v = root[v] = root[root[v]];
+      return v;
+    };
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+      root[find(m.indices[t + 1])] = find(m.indices[t]);
+      root[find(m.indices[t + 2])] = find(m.indices[t]);
+    }
+    std::set<uint32_t> roots;
+    for (size_t t = 0; t < m.indices.size(); ++t) roots.insert(find(m.indices[t]));
+    return roots.size();
+  };
+  std::vector<Shape> shapes;
+  for (uint32_t b : {batch_rock, batch_slab, batch_pinnacle, batch_cobbles}) {
+    const ContentBatch& batch = content_->batches.at(b);
+    EXPECT_EQ(batch.kind, 17u) << b;
+    const auto box = mesh_bounds(batch.mesh);
+    const float width = std::max(box[1].x - box[0].x, box[1].z - box[0].z);
+    shapes.push_back({b, (box[1].y - box[0].y) / width, pieces(batch.mesh)});
+    EXPECT_NEAR(box[0].y, 0.0f, 1e-4f) << b;  // stands on the sand
+  }
+  EXPECT_LT(shapes[1].height_over_width, 0.8f * shapes[0].height_over_width);  // the slab is flatter than the boulder
+  EXPECT_GT(shapes[2].height_over_width, 1.3f);                               // the pinnacle is tall
+  EXPECT_GE(shapes[3].pieces, 5u);                                             // cobbles are many stones
+  EXPECT_LT(shapes[3].height_over_width, shapes[0].height_over_width);
+  // Each shape wears its own stone.
+  std::set<uint32_t> pigments;
+  for (const Shape& s : shapes) pigments.insert(content_->batches[s.batch].pigment);
+  EXPECT_EQ(pigments.size(), shapes.size());
+  // Every shape is used, and no layout is built of one kind of rock alone.
+  std::set<uint32_t> used;
+  for (int l = 0; l < reef_layout_count; ++l) {
+    std::set<uint32_t> rocks;
+    for (const ReefModule& m : content_->layouts[l].modules)
+      if (content_->batches[m.batch].kind == 17) rocks.insert(m.batch);
+    EXPECT_GE(rocks.size(), 2u) << "layout " << l;
+    used.insert(rocks.begin(), rocks.end());
+  }
+  EXPECT_EQ(used.size(), shapes.size());
 }
 
 TEST(FloorTile, TurnedNeighboursMeetWithoutASeam) {

@@ -174,7 +174,7 @@ inline constexpr Placement layout_meadow[] = {
     {batch_rubble, 0.05f, 0.02f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
     {batch_rubble, -0.36f, 0.13f, 0, 2.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
     {batch_cobbles, 0.6f, -0.3f, 0, 0.0f, 1.3f, 1.3f, 1.3f, 1, 1, 1},
-    {batch_cobbles, -0.22f, -0.1f, 0, 2.3f, 0.8f, 0.8f, 0.8f, 0.97f, 0.95f, 0.92f},
+    {batch_cobbles, 0.29f, 0.19f, 0, 2.3f, 0.75f, 0.75f, 0.75f, 0.97f, 0.95f, 0.92f},
     {batch_anemone, -0.44f, 0.12f, 0, 0.0f, 1.1f, 1.1f, 1.1f, 1, 1, 1},
     {batch_cup, -0.05f, -0.13f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},
     {batch_kelp, -0.63f, -0.3f, 0, 0.0f, 1.0f, 1.0f, 1.0f, 1, 1, 1},

@@ -89,20 +89,20 @@ Texel live_rock_texel(float u, float v, uint32_t seed) {
   return t;
 }
 
-// Sandstone laid down in beds: pale sandy grey with faint darker
-// partings, olive turf and orange-pink coralline crusts over it.
+// Sandstone laid down in beds: warm sandy buff with faint darker
+// partings, a little olive turf and orange-pink coralline crusts over it.
 Texel sandstone_texel(float u, float v, uint32_t seed) {
   const float n = fbm2(u * 16, v * 8, seed, 5, 16, 8);
   const float warp = fbm2(u * 4, v * 2, seed + 1, 3, 4, 2);
   const float bed = v * 9.0f + 1.2f * warp;
   const float layer = cell_random(static_cast<int>(std::floor(bed)), 0, 0, seed);
   Texel t;
-  t.colour = mix(hex_colour(0x857968), hex_colour(0xc4b59a), saturate(0.5f + n));
+  t.colour = mix(hex_colour(0x8c7660), hex_colour(0xcfb592), saturate(0.5f + n));
   t.colour = t.colour * (0.92f + 0.12f * layer);
   const float parting = 1.0f - smoothstepf(0.0f, 0.06f, std::fabs(bed - std::floor(bed + 0.5f)));
   t.colour = t.colour * (1.0f - 0.18f * parting);
   const float turf = smoothstepf(0.0f, 0.3f, fbm2(u * 9, v * 4.5f, seed + 2, 4, 9, 4));
-  t.colour = mix(t.colour, hex_colour(0x76704c), turf * 0.3f);
+  t.colour = mix(t.colour, hex_colour(0x7a6f4a), turf * 0.22f);
   const float crust = smoothstepf(0.1f, 0.18f, fbm2(u * 20, v * 10, seed + 3, 4, 20, 10));
   t.colour = mix(t.colour, hex_colour(0xc48a86), crust * 0.6f);
   const CellularSample pits = cellular2(u * 56, v * 28, seed + 4, 56, 28);
