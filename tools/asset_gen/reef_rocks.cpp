@@ -51,13 +51,16 @@ Mesh slab() {
     auto erode = [s, plan](Vec3 d) {
       const float side = 1.0f - std::fabs(d.y);
       const float block = squared_off(d, 4.0f);
-      // Bays and headlands around the rim, crumbling, and bedding steps.
-      const float bays = fbm3(d.x * 1.7f, d.z * 1.7f, d.y * 0.6f, s.seed, 3) * 0.2f;
-      const float crumble = fbm3(d.x * 6.0f, d.y * 6.0f, d.z * 6.0f, s.seed + 1, 3) * 0.05f;
-      const float steps = std::floor(d.y * 2.5f + 0.5f + 0.6f * fbm3(d.x * 3, d.z * 3, 0, s.seed + 2, 2)) * 0.025f;
+      // Bays and headlands around the rim, broken along vertical joints
+      // into flat faces, crumbling, and bedding steps.
+      float bays = fbm3(d.x * 1.7f, d.z * 1.7f, d.y * 0.6f, s.seed, 3);
+      bays = (std::floor(bays * 6.0f) / 6.0f * 0.6f + bays * 0.4f) * 0.22f;
+      const float ridge = 1.0f - std::fabs(fbm3(d.x * 5.0f, d.y * 5.0f, d.z * 5.0f, s.seed + 1, 3));
+      const float crumble = (ridge * ridge - 0.5f) * 0.08f;
+      const float steps = std::floor(d.y * 2.5f + 0.5f + 0.6f * fbm3(d.x * 3, d.z * 3, 0, s.seed + 2, 2)) * 0.04f;
       const float top = std::max(d.y, 0.0f);
       return block * (side * plan + (1.0f - side)) + side * plan * (bays + crumble + steps) +
-             0.35f * fbm3(d.x * 3.5f, d.y, d.z * 3.5f, s.seed + 3, 3) * top;
+             (0.45f * fbm3(d.x * 3.5f, d.y, d.z * 3.5f, s.seed + 3, 3) + 0.3f * crumble) * top;
     };
     add_blob(m, s.centre, {s.rx, s.ry, s.rz}, 12, 32, erode, 0.0f, stone_style(s.seed + 5));
   }
