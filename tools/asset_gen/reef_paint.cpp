@@ -114,14 +114,14 @@ Texel sandstone_texel(float u, float v, uint32_t seed) {
   return t;
 }
 
-// Grey reef limestone thickly grown over: violet coralline with pale rims,
+// Brown-grey reef limestone thickly grown over: mauve coralline with pale rims,
 // orange encrusting sponge and dark borings.
 Texel encrusted_texel(float u, float v, uint32_t seed) {
   const float n = fbm2(u * 16, v * 8, seed, 6, 16, 8);
   const float crust = fbm2(u * 14, v * 7, seed + 1, 4, 14, 7);
   const float hue = fbm2(u * 5, v * 2.5f, seed + 2, 3, 5, 2);
   Texel t;
-  t.colour = mix(hex_colour(0x55524f), hex_colour(0x9c968c), saturate(0.55f + n));
+  t.colour = mix(hex_colour(0x5c5148), hex_colour(0xa08f7c), saturate(0.55f + n));
   const float cover = smoothstepf(0.05f, 0.14f, crust);
   const Vec3 coralline = mix(hex_colour(0x86708f), hex_colour(0x9c7482), smoothstepf(-0.2f, 0.3f, hue));
   t.colour = mix(t.colour, coralline * (0.85f + 0.3f * saturate(0.5f + n)), cover * 0.65f);
