@@ -50,8 +50,9 @@ double reef_triangles(const BenchWorld& w) {
   const GpuScene& s = w.renderer.scene;
   const std::vector<DrawBatch>& batches = pack_batches(s);
   uint64_t indices = 0;
+  const size_t tiles = floor_tile_models(pack_version(s), 16.0f / 9.0f).size();  // both target sizes are 16:9
   for (const DrawBatch& b : batches) {
-    if (b.kind == 3) indices += static_cast<uint64_t>(b.index_count) * floor_tile_models(pack_version(s)).size();
+    if (b.kind == 3) indices += static_cast<uint64_t>(b.index_count) * tiles;
   }
   for (const ReefModule& m : pack_layouts(s)[reef_bench_scene].modules) indices += batches[m.batch].index_count;
   for (const Fish& f : w.aquarium.school.fish) {

@@ -107,14 +107,34 @@ ObjectFrame floor_tile_frame(const Mat4& model, const PackVersion& version, cons
   return block;
 }
 
-std::vector<Mat4> floor_tile_models(const PackVersion& version) {
+std::vector<Mat4> floor_tile_models(const PackVersion& version, float aspect) {
   if (!version.at_least(9)) return {identity_matrix()};
+  constexpr float tile = 0.3f;
+  auto tile_model = [&](int i, int j) {
+    const int o = (i + j) & 1;
+    return rotation_y(static_cast<float>(o) * std::numbers::pi_v<float>) *
+           translation(static_cast<float>(j + o) * tile, 0, static_cast<float>(i + o) * tile);
+  };
   std::vector<Mat4> models;
   for (int i = -2; i <= 1; ++i) {
-    for (int j = -3; j <= 2; ++j) {
-      const int o = (i + j) & 1;
-      models.push_back(rotation_y(static_cast<float>(o) * std::numbers::pi_v<float>) *
-                       translation(static_cast<float>(j + o) * 0.3f, 0, static_cast<float>(i + o) * 0.3f));
+    for (int j = -3; j <= 2; ++j) models.push_back(tile_model(i, j));
+  }
+  // Tile j spans x from 0.3 j to 0.3 (j + 1). The 6 x 4 core reaches the
+  // edges of a 16:9 view; a wider view sees more sand at its sides, so each
+  // row visible on screen grows by pairs of tiles until it spans the view at
+  // its far edge, where the view is widest.
+  const float reach_aspect = std::min(aspect, widest_floor_aspect);
+  const float tan_half = std::tan(camera_half_fov);
+  const Vec3 bottom_ray = camera_forward - camera_up * tan_half;
+  const float bottom_z = camera_eye.z + bottom_ray.z * (camera_eye.y / -bottom_ray.y);
+  for (int i = -2; i <= 1; ++i) {
+    const float far_z = static_cast<float>(i) * tile;
+    if (far_z > bottom_z) continue;  // the whole row lies below the frame
+    const float depth = dot(Vec3{0, 0, far_z} - camera_eye, camera_forward);
+    const float reach = depth * tan_half * reach_aspect;
+    for (int j = 3; static_cast<float>(j) * tile < reach; ++j) {
+      models.push_back(tile_model(i, j));
+      models.push_back(tile_model(i, -j - 1));
     }
   }
   return models;
@@ -391,7 +411,7 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
   const PackVersion& version = pack_version(s);
   const std::vector<DrawBatch>& batches = pack_batches(s);
   const std::vector<uint32_t>& order = pack_draw_order(s);
-  const std::vector<Mat4> tiles = floor_tile_models(version);
+  const std::vector<Mat4> tiles = floor_tile_models(version, view.aspect);
   // Floor tiles, reef modules, then every fish's opaque batches. Layered,
   // the nearest fish come first, so the depth test spares the shading of
   // the ones they hide (the depth test alone decides what is seen).

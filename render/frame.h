@@ -108,8 +108,13 @@ ObjectFrame module_object_frame(const ReefModule& module, uint32_t kind, std::sp
                                 const Mat4& vp, float clock);
 ObjectFrame floor_tile_frame(const Mat4& model, const PackVersion& version, const Mat4& vp, float clock);
 // Model matrices of the floor: one identity tile before version 9, else a
-// 6 x 4 mosaic of 0.3-unit tiles, every other one turned half way round.
-std::vector<Mat4> floor_tile_models(const PackVersion& version);
+// mosaic of 0.3-unit tiles, every other one turned half way round: 6 x 4
+// tiles (x -0.9..0.9, z -0.6..0.6) up to 16:9, and wider on wider views so
+// the sand at the sides never shows the bare bed (up to widest_floor_aspect).
+std::vector<Mat4> floor_tile_models(const PackVersion& version, float aspect);
+// The widest view the floor mosaic covers: the widest target the program
+// makes (3840 x 180).
+inline constexpr float widest_floor_aspect = 3840.0f / 180.0f;
 
 int shading_mode(const DrawBatch& batch, int object_class, const PackVersion& version);
 // surface_options z: 1 when floor tiles are fully covered (version 10 on).

@@ -226,32 +226,84 @@ TEST(RenderUniforms, ModuleBlockSwayPhaseAndKind22Pattern) {
   for (int i = 0; i < 48; ++i) EXPECT_EQ(b.spine[i / 16][i % 16], 0.0f);
 }
 
+// The x and z extent of a floor tile under its model matrix.
+struct TileBox {
+  float x0, x1, z0, z1;
+};
+TileBox tile_box(const Mat4& t) {
+  const Vec3 a = apply(t, {0, 0, 0});
+  const Vec3 b = apply(t, {0.3f, 0, 0.3f});
+  return {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.z, b.z), std::max(a.z, b.z)};
+}
+
 TEST(RenderUniforms, FloorIsOneTileBeforeVersion9ElseAMosaic) {
-  ASSERT_EQ(floor_tile_models(version(8)).size(), 1u);
-  EXPECT_EQ(floor_tile_models(version(8))[0], identity_matrix());
-  const std::vector<Mat4> tiles = floor_tile_models(version(9));
-  ASSERT_EQ(tiles.size(), 24u);
-  float min_x = 9, max_x = -9, min_z = 9, max_z = -9;
-  double covered = 0;
-  for (const Mat4& t : tiles) {
-    const Vec3 a = apply(t, {0, 0, 0});
-    const Vec3 b = apply(t, {0.3f, 0, 0.3f});
-    min_x = std::min({min_x, a.x, b.x});
-    max_x = std::max({max_x, a.x, b.x});
-    min_z = std::min({min_z, a.z, b.z});
-    max_z = std::max({max_z, a.z, b.z});
-    covered += std::abs((b.x - a.x) * (b.z - a.z));
+  ASSERT_EQ(floor_tile_models(version(8), 16.0f / 9.0f).size(), 1u);
+  EXPECT_EQ(floor_tile_models(version(8), 3.0f)[0], identity_matrix());
+  // Up to 16:9 the mosaic is 6 x 4 tiles.
+  for (float aspect : {1.0f, 4.0f / 3.0f, 16.0f / 9.0f}) {
+    const std::vector<Mat4> tiles = floor_tile_models(version(9), aspect);
+    ASSERT_EQ(tiles.size(), 24u) << aspect;
+    float min_x = 9, max_x = -9, min_z = 9, max_z = -9;
+    double covered = 0;
+    for (const Mat4& t : tiles) {
+      const TileBox b = tile_box(t);
+      min_x = std::min(min_x, b.x0);
+      max_x = std::max(max_x, b.x1);
+      min_z = std::min(min_z, b.z0);
+      max_z = std::max(max_z, b.z1);
+      covered += (b.x1 - b.x0) * (b.z1 - b.z0);
+    }
+    EXPECT_NEAR(min_x, -0.9f, 1e-5f);
+    EXPECT_NEAR(max_x, 0.9f, 1e-5f);
+    EXPECT_NEAR(min_z, -0.6f, 1e-5f);
+    EXPECT_NEAR(max_z, 0.6f, 1e-5f);
+    EXPECT_NEAR(covered, 1.8 * 1.2, 1e-4);  // no overlaps, no gaps
   }
-  EXPECT_NEAR(min_x, -0.9f, 1e-5f);
-  EXPECT_NEAR(max_x, 0.9f, 1e-5f);
-  EXPECT_NEAR(min_z, -0.6f, 1e-5f);
-  EXPECT_NEAR(max_z, 0.6f, 1e-5f);
-  EXPECT_NEAR(covered, 1.8 * 1.2, 1e-4);  // no overlaps, no gaps
+  const std::vector<Mat4> tiles = floor_tile_models(version(9), 16.0f / 9.0f);
   const ObjectFrame f9 = floor_tile_frame(tiles[0], version(9), identity_matrix(), 2);
   const ObjectFrame f10 = floor_tile_frame(tiles[0], version(10), identity_matrix(), 2);
   EXPECT_EQ(f9.object_info[0], 3.0f);
   EXPECT_EQ(f9.object_info[1], 0.0f);
   EXPECT_EQ(f10.object_info[1], 1.0f);
+}
+
+TEST(RenderUniforms, FloorMosaicCoversTheSandOfEveryViewWidth) {
+  // Every pixel whose view ray meets the sand in front of the mosaic's back
+  // edge (z = -0.6, behind which the bed is painted on purpose) must land on
+  // a tile, or the bare bed shows as a straight-edged wedge at the sides.
+  const float tan_half = std::tan(camera_half_fov);
+  for (float aspect : {4.0f / 3.0f, 16.0f / 9.0f, 2.0f, 21.0f / 9.0f, 32.0f / 9.0f, widest_floor_aspect}) {
+    const std::vector<Mat4> tiles = floor_tile_models(version(16), aspect);
+    std::vector<TileBox> boxes;
+    for (const Mat4& t : tiles) boxes.push_back(tile_box(t));
+    for (size_t a = 0; a < boxes.size(); ++a) {
+      for (size_t b = a + 1; b < boxes.size(); ++b) {
+        const bool apart = boxes[a].x1 <= boxes[b].x0 + 1e-4f || boxes[b].x1 <= boxes[a].x0 + 1e-4f ||
+                           boxes[a].z1 <= boxes[b].z0 + 1e-4f || boxes[b].z1 <= boxes[a].z0 + 1e-4f;
+        EXPECT_TRUE(apart) << aspect << ": tiles " << a << " and " << b << " overlap";
+      }
+    }
+    int uncovered = 0, sand = 0;
+    for (int py = 0; py <= 64; ++py) {
+      for (int px = 0; px <= 256; ++px) {
+        const float nx = -1.0f + static_cast<float>(px) / 128.0f, ny = -1.0f + static_cast<float>(py) / 64.0f;
+        const Vec3 d = camera_forward + (camera_right * (nx * aspect) + camera_up * ny) * tan_half;
+        if (d.y >= -1e-3f) continue;
+        const float t = camera_eye.y / -d.y;
+        const float x = camera_eye.x + d.x * t, z = camera_eye.z + d.z * t;
+        if (z < -0.6f) continue;
+        ++sand;
+        bool on_tile = false;
+        for (const TileBox& b : boxes) on_tile = on_tile || (x >= b.x0 && x <= b.x1 && z >= b.z0 && z <= b.z1);
+        uncovered += !on_tile;
+      }
+    }
+    EXPECT_GT(sand, 1000) << aspect;
+    EXPECT_EQ(uncovered, 0) << aspect << ": " << tiles.size() << " tiles";
+  }
+  // Wider than any target the program makes, the mosaic stops growing.
+  EXPECT_EQ(floor_tile_models(version(16), 100.0f).size(),
+            floor_tile_models(version(16), widest_floor_aspect).size());
 }
 
 TEST(RenderUniforms, WaterFrameFollowsVersionAndGrading) {

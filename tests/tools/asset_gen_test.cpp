@@ -12,6 +12,7 @@
 
 #include "life/fish_school.h"
 #include "render/asset_pack.h"
+#include "render/frame.h"
 #include "tools/asset_gen/aquarium_content.h"
 #include "tools/asset_gen/caustics.h"
 #include "tools/asset_gen/floor_tile.h"
@@ -276,13 +277,76 @@ TEST_F(AquariumAssets, FloorShadowFallsOnlyWhereModulesStand) {
     };
     EXPECT_FLOAT_EQ(at(1.15f, 0.6f), 1.0f) << l;
     EXPECT_FLOAT_EQ(at(-1.15f, -0.9f), 1.0f) << l;
+    // Beyond the rectangle the sand counts as lit, so the whole border must
+    // be lit for the floor of a wider view to continue without a seam.
+    for (int x = 0; x < shadow.width; ++x) {
+      ASSERT_FLOAT_EQ(shadow.get(x, 0).x, 1.0f) << l << " " << x;
+      ASSERT_FLOAT_EQ(shadow.get(x, shadow.height - 1).x, 1.0f) << l << " " << x;
+    }
+    for (int y = 0; y < shadow.height; ++y) {
+      ASSERT_FLOAT_EQ(shadow.get(0, y).x, 1.0f) << l << " " << y;
+      ASSERT_FLOAT_EQ(shadow.get(shadow.width - 1, y).x, 1.0f) << l << " " << y;
+    }
     for (const ReefModule& m : layout.modules) {
-      if (m.batch != batch_rock || m.box_min[1] > 0.01f) continue;
+      const bool solid_rock = m.batch == batch_rock || m.batch == batch_slab || m.batch == batch_pinnacle;
+      if (!solid_rock || m.box_min[1] > 0.01f) continue;
       // Just beside the rock's foot, away from the light.
       const float x = 0.5f * (m.box_min[0] + m.box_max[0]), z = 0.5f * (m.box_min[2] + m.box_max[2]);
       EXPECT_LT(at(x, z), 0.3f) << l;
     }
   }
+}
+
+TEST_F(AquariumAssets, RocksComeInDistinctShapesAndEveryLayoutMixesThem) {
+  // Height over the wider footprint side, and how many separate pieces
+  // (vertex groups that share no triangle) make up the mesh.
+  struct Shape {
+    uint32_t batch;
+    float height_over_width;
+    size_t pieces;
+  };
+  auto pieces = [](const Mesh& m) {
+    std::vector<uint32_t> root(m.vertices.size());
+    for (uint32_t i = 0; i < root.size(); ++i) root[i] = i;
+    auto find = [&](uint32_t v) {
+      while (root[v] != v) v = root[v] = root[root[v]];
+      return v;
+    };
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+      root[find(m.indices[t + 1])] = find(m.indices[t]);
+      root[find(m.indices[t + 2])] = find(m.indices[t]);
+    }
+    std::set<uint32_t> roots;
+    for (size_t t = 0; t < m.indices.size(); ++t) roots.insert(find(m.indices[t]));
+    return roots.size();
+  };
+  std::vector<Shape> shapes;
+  for (uint32_t b : {batch_rock, batch_slab, batch_pinnacle, batch_cobbles}) {
+    const ContentBatch& batch = content_->batches.at(b);
+    EXPECT_EQ(batch.kind, 17u) << b;
+    const auto box = mesh_bounds(batch.mesh);
+    const float width = std::max(box[1].x - box[0].x, box[1].z - box[0].z);
+    shapes.push_back({b, (box[1].y - box[0].y) / width, pieces(batch.mesh)});
+    EXPECT_NEAR(box[0].y, 0.0f, 1e-4f) << b;  // stands on the sand
+  }
+  EXPECT_LT(shapes[1].height_over_width, 0.8f * shapes[0].height_over_width);  // the slab is flatter than the boulder
+  EXPECT_GT(shapes[2].height_over_width, 1.3f);                               // the pinnacle is tall
+  EXPECT_GE(shapes[3].pieces, 5u);                                             // cobbles are many stones
+  EXPECT_LT(shapes[3].height_over_width, shapes[0].height_over_width);
+  // Each shape wears its own stone.
+  std::set<uint32_t> pigments;
+  for (const Shape& s : shapes) pigments.insert(content_->batches[s.batch].pigment);
+  EXPECT_EQ(pigments.size(), shapes.size());
+  // Every shape is used, and no layout is built of one kind of rock alone.
+  std::set<uint32_t> used;
+  for (int l = 0; l < reef_layout_count; ++l) {
+    std::set<uint32_t> rocks;
+    for (const ReefModule& m : content_->layouts[l].modules)
+      if (content_->batches[m.batch].kind == 17) rocks.insert(m.batch);
+    EXPECT_GE(rocks.size(), 2u) << "layout " << l;
+    used.insert(rocks.begin(), rocks.end());
+  }
+  EXPECT_EQ(used.size(), shapes.size());
 }
 
 TEST(FloorTile, TurnedNeighboursMeetWithoutASeam) {
@@ -308,13 +372,19 @@ TEST_F(AquariumAssets, AFullReefFrameFitsTheSoftwareRasteriser) {
   // pass of the busiest layout with a full school must stay under this for
   // the scene to reach its frame cap there. The shadow pass draws the same
   // modules and fish, so it falls with it.
+  // The widest view lays the most floor tiles.
+  const size_t widest_tiles = floor_tile_models(PackVersion{aquarium_pack_version}, widest_floor_aspect).size();
+  EXPECT_EQ(floor_tile_models(PackVersion{aquarium_pack_version}, 16.0f / 9.0f).size(),
+            static_cast<size_t>(floor_mosaic_tiles));
   size_t heaviest = 0;
   for (int l = 0; l < reef_layout_count; ++l) {
-    const PassTriangles t = layout_triangles(*content_, l, 28);
-    EXPECT_LT(t.main_pass(), 80000u) << "layout " << l << ": floor " << t.floor << " modules " << t.modules << " fish "
-                                     << t.fish << " clock " << t.clock;
-    EXPECT_EQ(t.shadow_pass() + t.floor + t.clock, t.main_pass());
-    heaviest = std::max(heaviest, t.main_pass());
+    for (size_t tiles : {static_cast<size_t>(floor_mosaic_tiles), widest_tiles}) {
+      const PassTriangles t = layout_triangles(*content_, l, 28, tiles);
+      EXPECT_LT(t.main_pass(), 80000u) << "layout " << l << ": floor " << t.floor << " modules " << t.modules
+                                       << " fish " << t.fish << " clock " << t.clock;
+      EXPECT_EQ(t.shadow_pass() + t.floor + t.clock, t.main_pass());
+      heaviest = std::max(heaviest, t.main_pass());
+    }
   }
   EXPECT_GT(heaviest, 0u);
   // Without fish only the floor and the modules remain.

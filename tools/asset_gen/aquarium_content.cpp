@@ -9,6 +9,7 @@
 #include "tools/asset_gen/reef_layouts.h"
 #include "tools/asset_gen/reef_modules.h"
 #include "tools/asset_gen/reef_paint.h"
+#include "tools/asset_gen/reef_rocks.h"
 #include "tools/asset_gen/water_textures.h"
 
 namespace tidemere::asset_gen {
@@ -29,6 +30,16 @@ Vec3 mesh_centre(const Mesh& mesh) {
 }
 
 namespace {
+
+// The rock shape a batch draws, for the batches of the further rocks.
+bool further_rock(uint32_t batch, RockShape& shape) {
+  switch (batch) {
+    case batch_slab: shape = RockShape::slab; return true;
+    case batch_pinnacle: shape = RockShape::pinnacle; return true;
+    case batch_cobbles: shape = RockShape::cobbles; return true;
+    default: return false;
+  }
+}
 
 uint32_t add_texture(AquariumContent& c, std::string name, Image image, TextureStorage storage) {
   const uint32_t mips = full_mip_count(image.width, image.height);
@@ -51,7 +62,9 @@ AquariumContent build_aquarium_content() {
     const uint32_t kind = reef_batch_kinds[b];
     ContentBatch batch;
     batch.kind = kind;
-    ReefSkin skin = kind == 3 ? paint_floor_tile() : paint_reef_module(kind);
+    RockShape rock{};
+    const bool shaped_rock = further_rock(b, rock);
+    ReefSkin skin = kind == 3 ? paint_floor_tile() : shaped_rock ? paint_rock(rock) : paint_reef_module(kind);
     const std::string name = "batch" + std::to_string(b) + "_kind" + std::to_string(kind);
     // Cut-out lattices keep exact colours under their holes (bled outward
     // so filtering never darkens the edges); everything else can be lossy.
@@ -60,7 +73,7 @@ AquariumContent build_aquarium_content() {
     batch.pigment = add_texture(c, name + "_pigment", std::move(skin.pigment),
                                 cut_out ? TextureStorage::Rgba8 : TextureStorage::WebpLossy);
     batch.response = add_texture(c, name + "_response", std::move(skin.response), TextureStorage::Rgba8);
-    batch.mesh = kind == 3 ? build_floor_tile() : build_reef_module(kind);
+    batch.mesh = kind == 3 ? build_floor_tile() : shaped_rock ? build_rock(rock) : build_reef_module(kind);
     reef_meshes.push_back(batch.mesh);
     c.batches.push_back(std::move(batch));
   }

@@ -8,7 +8,7 @@
 // irradiance atlas, n-6 sand relief, n-5 sand plate, n-4 night ripples,
 // n-3 sand grain response, n-2 detail noise, n-1 stone.
 //
-// Batches: 0 floor tile, 1..14 reef modules (reef_layout_table.h), then per
+// Batches: 0 floor tile, 1..17 reef modules (reef_layout_table.h), then per
 // fish species in mesh kind order its body (opaque), eyes (opaque, material
 // red below 0.01 for the sharp eye highlight) and fins (blended, material
 // alpha above 0.5 for the membrane shading).

@@ -16,8 +16,9 @@ float floor_tile_height(float x, float z) {
 Mesh build_floor_tile() {
   Mesh m;
   // The relief is a millimetre: the sand texture carries its grain, so a
-  // coarse grid is enough for the shading and keeps the 24-tile mosaic cheap.
-  constexpr int n = 6;
+  // coarse grid is enough for the shading and keeps the mosaic cheap even
+  // where a very wide view lays it eight times over.
+  constexpr int n = 3;
   for (int j = 0; j <= n; ++j) {
     for (int i = 0; i <= n; ++i) {
       const float x = floor_tile_size * static_cast<float>(i) / n, z = floor_tile_size * static_cast<float>(j) / n;

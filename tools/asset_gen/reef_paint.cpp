@@ -89,6 +89,71 @@ Texel live_rock_texel(float u, float v, uint32_t seed) {
   return t;
 }
 
+// Sandstone laid down in beds: warm sandy buff with faint darker
+// partings, a little olive turf and orange-pink coralline crusts over it.
+Texel sandstone_texel(float u, float v, uint32_t seed) {
+  const float n = fbm2(u * 16, v * 8, seed, 5, 16, 8);
+  const float warp = fbm2(u * 4, v * 2, seed + 1, 3, 4, 2);
+  const float bed = v * 9.0f + 1.2f * warp;
+  const float layer = cell_random(static_cast<int>(std::floor(bed)), 0, 0, seed);
+  Texel t;
+  t.colour = mix(hex_colour(0x8c7660), hex_colour(0xcfb592), saturate(0.5f + n));
+  t.colour = t.colour * (0.92f + 0.12f * layer);
+  const float parting = 1.0f - smoothstepf(0.0f, 0.06f, std::fabs(bed - std::floor(bed + 0.5f)));
+  t.colour = t.colour * (1.0f - 0.18f * parting);
+  const float turf = smoothstepf(0.0f, 0.3f, fbm2(u * 9, v * 4.5f, seed + 2, 4, 9, 4));
+  t.colour = mix(t.colour, hex_colour(0x7a6f4a), turf * 0.22f);
+  const float crust = smoothstepf(0.1f, 0.18f, fbm2(u * 20, v * 10, seed + 3, 4, 20, 10));
+  t.colour = mix(t.colour, hex_colour(0xc48a86), crust * 0.6f);
+  const CellularSample pits = cellular2(u * 56, v * 28, seed + 4, 56, 28);
+  const float pit = (1.0f - smoothstepf(0.05f, 0.2f, pits.f1)) *
+                    (cell_random(static_cast<int>(pits.id & 0xfff), 0, 0, seed) > 0.6f ? 1.0f : 0.0f);
+  t.colour = t.colour * (1.0f - 0.3f * pit);
+  t.cavity = (1.0f - 0.25f * parting) * (1.0f - 0.5f * pit);
+  t.gloss = 0.08f;
+  return t;
+}
+
+// Brown-grey reef limestone thickly grown over: mauve coralline with pale rims,
+// orange encrusting sponge and dark borings.
+Texel encrusted_texel(float u, float v, uint32_t seed) {
+  const float n = fbm2(u * 16, v * 8, seed, 6, 16, 8);
+  const float crust = fbm2(u * 14, v * 7, seed + 1, 4, 14, 7);
+  const float hue = fbm2(u * 5, v * 2.5f, seed + 2, 3, 5, 2);
+  Texel t;
+  t.colour = mix(hex_colour(0x5c5148), hex_colour(0xa08f7c), saturate(0.55f + n));
+  const float cover = smoothstepf(0.05f, 0.14f, crust);
+  const Vec3 coralline = mix(hex_colour(0x86708f), hex_colour(0x9c7482), smoothstepf(-0.2f, 0.3f, hue));
+  t.colour = mix(t.colour, coralline * (0.85f + 0.3f * saturate(0.5f + n)), cover * 0.65f);
+  const float rim = smoothstepf(0.03f, 0.05f, crust) * (1.0f - smoothstepf(0.05f, 0.09f, crust));
+  t.colour = mix(t.colour, hex_colour(0xd8c2d4), rim * 0.45f);
+  const CellularSample blots = cellular2(u * 12, v * 6, seed + 3, 12, 6, 0.9f);
+  const float pick = cell_random(static_cast<int>(blots.id & 0xffff), 0, 2, seed);
+  const float sponge = (1.0f - smoothstepf(0.12f, 0.3f, blots.f1)) * (pick > 0.86f ? 1.0f : 0.0f);
+  t.colour = mix(t.colour, hex_colour(0xd27a34) * (0.85f + 0.3f * saturate(0.5f + n)), sponge * 0.8f);
+  const CellularSample pits = cellular2(u * 40, v * 20, seed + 4, 40, 20);
+  const float pit = (1.0f - smoothstepf(0.04f, 0.2f, pits.f1)) *
+                    (cell_random(static_cast<int>(pits.id & 0xfff), 0, 0, seed) > 0.5f ? 1.0f : 0.0f) * (1 - cover);
+  t.colour = t.colour * (1.0f - 0.4f * pit);
+  t.cavity = 1.0f - 0.6f * pit;
+  t.gloss = 0.1f + 0.1f * cover;
+  t.fluorescence = 0.15f * sponge;
+  return t;
+}
+
+// Pale granite-grey stones, speckled dark and light, with a faint green
+// film of algae.
+Texel granite_texel(float u, float v, uint32_t seed) {
+  Texel t = stone_texel(u, v, hex_colour(0xb4ada0), hex_colour(0x77726a), hex_colour(0x8f9c74), seed);
+  const CellularSample grains = cellular2(u * 90, v * 90, seed + 9, 90, 90, 0.9f);
+  const float pick = cell_random(static_cast<int>(grains.id & 0xffff), 0, 3, seed);
+  const float speck = 1.0f - smoothstepf(0.15f, 0.35f, grains.f1);
+  if (pick > 0.75f) t.colour = mix(t.colour, hex_colour(0x37332f), speck * 0.7f);
+  if (pick < 0.15f) t.colour = mix(t.colour, hex_colour(0xe8e2d6), speck * 0.6f);
+  t.gloss = 0.2f;
+  return t;
+}
+
 }  // namespace
 
 ReefSkin paint_reef_module(uint32_t kind) {
@@ -276,6 +341,15 @@ ReefSkin paint_floor_tile() {
     t.gloss = 0.1f + 0.2f * pebble;
     return t;
   });
+}
+
+ReefSkin paint_rock(RockShape shape) {
+  switch (shape) {
+    case RockShape::slab: return paint(512, [](float u, float v) { return sandstone_texel(u, v, 2151); });
+    case RockShape::pinnacle: return paint(512, [](float u, float v) { return encrusted_texel(u, v, 2251); });
+    case RockShape::cobbles: return paint(256, [](float u, float v) { return granite_texel(u, v, 2351); });
+  }
+  return paint(1, [](float, float) { return Texel{}; });
 }
 
 }  // namespace tidemere::asset_gen

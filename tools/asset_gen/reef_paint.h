@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "tools/asset_gen/image.h"
+#include "tools/asset_gen/reef_rocks.h"
 
 namespace tidemere::asset_gen {
 
@@ -17,6 +18,9 @@ struct ReefSkin {
 };
 
 ReefSkin paint_reef_module(uint32_t kind);
+
+// The stone of each further rock shape (reef_rocks.h): also its stone map.
+ReefSkin paint_rock(RockShape shape);
 
 // The floor tile's sand with shell grit, laid as a mosaic whose
 // neighbours are turned half a turn: it repeats and is point-symmetric.

@@ -30,10 +30,10 @@ size_t clock_triangles() {
   return 2 * 2 + 2 * bubbles;
 }
 
-PassTriangles layout_triangles(const AquariumContent& content, int layout, int fish_count) {
+PassTriangles layout_triangles(const AquariumContent& content, int layout, int fish_count, size_t floor_tiles) {
   PassTriangles t;
   for (const ContentBatch& b : content.batches)
-    if (b.kind == 3) t.floor += batch_triangles(b) * floor_mosaic_tiles;
+    if (b.kind == 3) t.floor += batch_triangles(b) * floor_tiles;
   for (const ReefModule& m : content.layouts.at(static_cast<size_t>(layout)).modules)
     t.modules += batch_triangles(content.batches.at(m.batch));
   t.fish = heaviest_fish_triangles(content) * static_cast<size_t>(std::max(0, fish_count));

@@ -12,6 +12,7 @@
 
 namespace tidemere::asset_gen {
 
+// The floor mosaic of a 16:9 view; wider views lay more tiles.
 inline constexpr int floor_mosaic_tiles = 24;
 
 struct PassTriangles {
@@ -32,7 +33,8 @@ size_t heaviest_fish_triangles(const AquariumContent& content);
 // quads) and two triangles per time bubble of the time with most bubbles.
 size_t clock_triangles();
 
-PassTriangles layout_triangles(const AquariumContent& content, int layout, int fish_count);
+PassTriangles layout_triangles(const AquariumContent& content, int layout, int fish_count,
+                               size_t floor_tiles = floor_mosaic_tiles);
 
 // A habitat frame draws every scenery model once and every placed animal's
 // model once; its shadow cast leaves out the floaters (jellies), the light
