@@ -9,7 +9,7 @@
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${TIDEMERE_WINDOWS_BUILD:-$root/build-windows}"
-export WINEPREFIX="$dir/wine-prefix" HOME="$dir/wine-home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$dir/wine-prefix" HOME="$dir/wine-home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 export DISPLAY="${TIDEMERE_WINE_DISPLAY:-${DISPLAY:-}}"
 mkdir -p "$HOME"
 out="$(mktemp "$dir/wine-out.XXXXXX")"
