@@ -53,5 +53,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   /usr/lib/wine/wineserver -w
 fi
 /usr/lib/wine/wineserver -p
+# Test folders a run could not remove (Windows will not delete a read-only
+# file, and the settings tests leave one): Wine hands out the same process
+# ids again, so the next run would meet them under its own names.
+find "$WINEPREFIX/drive_c/users" -maxdepth 3 -path '*/Temp/tidemere_*' -exec chmod -R u+w {} + -exec rm -rf {} + 2>/dev/null
 echo "== tests (windows, under Wine)"
 ctest --test-dir "$dir" --output-on-failure -j "$jobs"
