@@ -68,28 +68,40 @@ struct Owner {
   }
 };
 
-BOOL CALLBACK cancel_dialog(HWND window, LPARAM) {
-  if (class_of(window) == L"#32770") PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-  return TRUE;
-}
-
-// The dialog with this caption, once it is open. When none opens under it,
-// any dialog of the thread is cancelled, so a wrong caption fails the test
-// instead of leaving it waiting in the modal loop.
-HWND wait_for_dialog(const std::wstring& caption, DWORD thread) {
-  for (int i = 0; i < 200; ++i) {
-    if (HWND dialog = FindWindowW(L"#32770", caption.c_str())) return dialog;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EnumThreadWindows(thread, cancel_dialog, 0);
-  return nullptr;
-}
-
 // The control that has the keyboard focus on a thread.
 HWND focus_of(DWORD thread) {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
   return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+BOOL CALLBACK cancel_dialog(HWND window, LPARAM) {
+  if (class_of(window) == L"#32770") PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+
+// Cancels whatever dialog the thread still shows when it goes out of
+// scope, so a failed check ends the test instead of leaving it waiting in
+// the modal loop.
+struct CancelLeftovers {
+  DWORD thread;
+  ~CancelLeftovers() { EnumThreadWindows(thread, cancel_dialog, 0); }
+};
+
+// The dialog with this caption once it is up: shown, with the focus in it.
+HWND wait_for_dialog(const std::wstring& caption, DWORD thread) {
+  for (int i = 0; i < 200; ++i) {
+    const HWND dialog = FindWindowW(L"#32770", caption.c_str());
+    const HWND focus = focus_of(thread);
+    if (dialog && IsWindowVisible(dialog) && focus && IsChild(dialog, focus)) return dialog;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return nullptr;
+}
+
+bool wait_until_gone(HWND dialog) {
+  for (int i = 0; i < 200 && IsWindow(dialog); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  return !IsWindow(dialog);
 }
 
 // The rectangle of a child in its dialog's client coordinates.
@@ -115,6 +127,7 @@ TEST(NoticesDialog, TheTemplateShowsTheFirstEntryInTheDisplayLanguage) {
   std::atomic<bool> checked{false};
   const DWORD thread = GetCurrentThreadId();
   std::thread driver([&] {
+    const CancelLeftovers rescue{thread};
     const HWND dialog = wait_for_dialog(widen(content.caption), thread);
     ASSERT_NE(dialog, nullptr) << "the dialog did not open";
     EXPECT_FALSE(IsWindowEnabled(owner.window)) << "modal over its owner";
@@ -191,7 +204,9 @@ TEST(NoticesDialog, EnterEscapeAndTheCloseBoxEachCloseIt) {
   const DWORD thread = GetCurrentThreadId();
   for (const Way way : {enter, escape, close_box}) {
     std::atomic<bool> found{false};
+    std::atomic<bool> closed{false};
     std::thread driver([&] {
+      const CancelLeftovers rescue{thread};
       const HWND dialog = wait_for_dialog(L"Open source notices", thread);
       if (!dialog) return;
       found = true;
@@ -201,11 +216,12 @@ TEST(NoticesDialog, EnterEscapeAndTheCloseBoxEachCloseIt) {
       if (way == enter) PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 0);
       if (way == escape) PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, 0);
       if (way == close_box) PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+      closed = wait_until_gone(dialog);
     });
     show_notices_window(NativeWindow{}, content);
     driver.join();
     EXPECT_TRUE(found) << "way " << way;
-    EXPECT_EQ(FindWindowW(L"#32770", L"Open source notices"), nullptr) << "way " << way;
+    EXPECT_TRUE(closed) << "way " << way;
   }
 }
 
