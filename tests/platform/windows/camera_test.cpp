@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -345,6 +346,41 @@ TEST(CameraDevice, WithoutACaptureDeviceTheCameraIsUnavailable) {
     w.configure(false, motion_follow_body, "");
     EXPECT_EQ(w.read().status, sensor_status::off);
   }
+  w.shutdown();
+}
+
+std::unique_ptr<CameraSource> open_system_camera() { return open_camera(); }
+
+int32_t settled_status(SensorWorker& w) {
+  int32_t status = sensor_status::connecting;
+  for (const double end = steady_seconds() + 20; steady_seconds() < end;) {
+    if ((status = w.read().status) != sensor_status::connecting) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return status;
+}
+
+// Gesture mode loads both networks through the Windows runtime library
+// before it looks for a camera: with them loaded, the missing camera is
+// what stops it (unavailable), not the networks (pose unavailable).
+const std::filesystem::path bin_folder = TIDEMERE_BIN_DIR;
+
+void gesture_run(SensorWorker& w, int32_t generation, const std::string&) {
+  run_gesture_camera(w, generation, open_system_camera, bin_folder / "assets" / "sensing" / "movenet-lightning.onnx",
+                     bin_folder / "inference" / "onnxruntime.dll");
+}
+void gesture_run_without_runtime(SensorWorker& w, int32_t generation, const std::string&) {
+  run_gesture_camera(w, generation, open_system_camera, bin_folder / "assets" / "sensing" / "movenet-lightning.onnx",
+                     bin_folder / "inference" / "no-such-runtime.dll");
+}
+
+TEST(CameraDevice, GestureModeLoadsItsNetworksAndThenFindsNoCamera) {
+  SensorWorker w;
+  // First without the runtime (a process keeps the runtime it has loaded).
+  w.configure(true, gesture_run_without_runtime, "");
+  EXPECT_EQ(settled_status(w), sensor_status::pose_unavailable);
+  w.configure(true, gesture_run, "");
+  EXPECT_EQ(settled_status(w), sensor_status::unavailable);
   w.shutdown();
 }
 
