@@ -85,7 +85,10 @@ TEST_F(MonitorCovers, ACoverIsAnOwnedPopupThatNeverTakesTheFocus) {
   EXPECT_EQ(r.bottom, 300);
   EXPECT_EQ(GetWindowTextLengthW(cover), 0);
   EXPECT_TRUE(IsWindowVisible(cover));
-  EXPECT_EQ(GetActiveWindow(), handle_of(main_)) << "shown without activation";
+  // Shown without activation. (Which window is active instead is not asked:
+  // the other tests' windows share this display.)
+  EXPECT_NE(GetActiveWindow(), cover);
+  EXPECT_NE(GetForegroundWindow(), cover);
   EXPECT_EQ(SendMessageW(cover, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(handle_of(main_)),
                          MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
             MA_NOACTIVATE);
