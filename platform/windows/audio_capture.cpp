@@ -26,9 +26,9 @@
 namespace tidemere {
 
 // The privacy switch is a Windows Runtime class reached through its ABI.
-// Its interfaces have external linkage on purpose: the compiler must not
-// take a class with no implementation in this program for one that is
-// never called.
+// Its interfaces have external linkage on purpose: declared in an anonymous
+// namespace, with no implementation anywhere in the program, they let the
+// optimiser take every call through them for unreachable code.
 namespace winrt_abi {
 
 enum DeviceClassValue { device_class_audio_capture = 1 };
