@@ -6,7 +6,7 @@ set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$root/build-windows"
 jobs="${TIDEMERE_JOBS:-$(nproc)}"
-export WINEPREFIX="$dir/wine-prefix" HOME="$dir/wine-home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$dir/wine-prefix" HOME="$dir/wine-home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 # Wine maps Windows file names to Unix ones through the locale's character
 # set: without a UTF-8 locale, names beyond ASCII cannot be made at all.
 export LC_ALL=C.UTF-8
@@ -24,10 +24,27 @@ fi
 export TIDEMERE_WINE_DISPLAY=":$(head -n1 "$display_file")"
 rm -f "$display_file"
 
+# A private sound server for the microphone tests: its only sink is the
+# room, and the room's monitor is the default source, so what a test plays
+# through Wine's default playback device its default recording device hears.
+pulse_dir="$(mktemp -d)"
+cat >"$pulse_dir/server.pa" <<END
+load-module module-null-sink sink_name=room rate=48000 channels=2
+set-default-source room.monitor
+load-module module-native-protocol-unix auth-anonymous=1 socket=$pulse_dir/native
+END
+HOME="$pulse_dir" XDG_RUNTIME_DIR="$pulse_dir" PULSE_RUNTIME_PATH="$pulse_dir" PULSE_STATE_PATH="$pulse_dir" \
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes --realtime=no \
+  --high-priority=no --log-target=stderr -F "$pulse_dir/server.pa" >/dev/null 2>"$pulse_dir/server.log" &
+pulse=$!
+for _ in $(seq 200); do [ -S "$pulse_dir/native" ] && break; sleep 0.025; done
+export PULSE_SERVER="unix:$pulse_dir/native"
+
 stop() {
   /usr/lib/wine/wineserver -k 2>/dev/null
-  kill "$xvfb" 2>/dev/null
-  wait "$xvfb" 2>/dev/null
+  kill "$xvfb" "$pulse" 2>/dev/null
+  wait "$xvfb" "$pulse" 2>/dev/null
+  rm -rf "$pulse_dir"
 }
 trap stop EXIT
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -36,5 +53,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   /usr/lib/wine/wineserver -w
 fi
 /usr/lib/wine/wineserver -p
+# Test folders a run could not remove (Windows will not delete a read-only
+# file, and the settings tests leave one): Wine hands out the same process
+# ids again, so the next run would meet them under its own names.
+find "$WINEPREFIX/drive_c/users" -maxdepth 3 -path '*/Temp/tidemere_*' -exec chmod -R u+w {} + -exec rm -rf {} + 2>/dev/null
 echo "== tests (windows, under Wine)"
 ctest --test-dir "$dir" --output-on-failure -j "$jobs"

@@ -5,11 +5,13 @@
 # goes to files (Wine's console handling of pipes is slow and unreliable)
 # that are printed afterwards. Wine draws every window (hidden ones too) on
 # the X server named by TIDEMERE_WINE_DISPLAY, whatever DISPLAY a test sets
-# for its Linux form.
+# for its Linux form. A program that crashes ends at once rather than
+# waiting for Wine's debugger; TIDEMERE_WINE_OVERRIDES adds a test's own DLL
+# overrides (a system library taken away, "mfreadwrite=d").
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${TIDEMERE_WINDOWS_BUILD:-$root/build-windows}"
-export WINEPREFIX="$dir/wine-prefix" HOME="$dir/wine-home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$dir/wine-prefix" HOME="$dir/wine-home" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d${TIDEMERE_WINE_OVERRIDES:+;$TIDEMERE_WINE_OVERRIDES}"
 export DISPLAY="${TIDEMERE_WINE_DISPLAY:-${DISPLAY:-}}"
 mkdir -p "$HOME"
 out="$(mktemp "$dir/wine-out.XXXXXX")"

@@ -161,7 +161,11 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
       queue.push_back(event);
       return 0;
     }
-    case WM_ERASEBKGND: return 1;  // every frame covers the whole client area
+    case WM_ERASEBKGND:
+      // Every frame covers a drawn window's client area; a monitor cover
+      // draws nothing and is erased black by its class brush.
+      if (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_NOACTIVATE) break;
+      return 1;
     case WM_SETCURSOR:
       if (LOWORD(lparam) == HTCLIENT) {
         SetCursor(states()[window].cursor_hidden ? nullptr : LoadCursorW(nullptr, IDC_ARROW));
