@@ -180,6 +180,8 @@ TEST(SettingsWrite, ReadOnlyFileUnchanged) {
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   write_settings(path, sample_values());
   EXPECT_EQ(read_text(path), "[aquarium]\nscene=1\n");
+  // Windows will not remove a read-only file, so the folder could not be cleaned up.
+  chmod(path.c_str(), 0644);
 }
 
 TEST(SettingsWrite, EmptyPathWritesNothing) {
