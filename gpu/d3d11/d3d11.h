@@ -1,0 +1,29 @@
+// What the Windows display needs of the Direct3D 11 backend beyond gpu.h:
+// the swap chain's back buffer as an image of the layer, and the programs of
+// the shader step compiled ahead of their first use.
+#pragma once
+
+#include <string>
+
+#include "gpu/gpu.h"
+
+namespace gpu::d3d11 {
+
+// An image of the layer for a texture the caller made (an ID3D11Texture2D*,
+// the swap chain's back buffer): the image holds its own reference, so
+// destroy_image releases only that. Failed unless the texture is a plain
+// BGRA8 or RGBA8 2-D texture.
+Image wrap_texture(void* texture, const char* label);
+
+// The shader step hands every program stage over at start-up: the GLSL it
+// embeds and the HLSL it cross-compiled from the same SPIR-V. make_shader
+// compiles the HLSL in place of that GLSL text.
+void register_stage(const char* glsl, const char* hlsl, bool vertex, const char* program);
+
+// Compiles every registered stage (keeping the bytecode for make_shader),
+// so a device whose compiler cannot take the programs is known before any
+// of them is needed. The layer must be set up on Direct3D 11. Returns false
+// with the first failure ("<program> <stage>: <compiler message>").
+bool compile_registered_stages(std::string* failure);
+
+}  // namespace gpu::d3d11
