@@ -17,7 +17,9 @@ Image wrap_texture(void* texture, const char* label);
 
 // The shader step hands every program stage over at start-up: the GLSL it
 // embeds and the HLSL it cross-compiled from the same SPIR-V. make_shader
-// compiles the HLSL in place of that GLSL text.
+// compiles the HLSL in place of that GLSL text. A later registration of the
+// same GLSL replaces the earlier one (tests substitute programs that their
+// device's compiler can take).
 void register_stage(const char* glsl, const char* hlsl, bool vertex, const char* program);
 
 // Compiles every registered stage (keeping the bytecode for make_shader),

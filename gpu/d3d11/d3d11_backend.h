@@ -75,6 +75,7 @@ struct ShaderRecord {
   ID3D11VertexShader* vertex = nullptr;
   ID3D11PixelShader* pixel = nullptr;
   std::vector<uint8_t> vertex_code;  // for the pipelines' input layouts
+  std::vector<int> vertex_inputs;    // the TEXCOORD numbers the vertex stage reads
   std::array<ShaderBlock, max_uniform_slots> blocks{};
   std::vector<ShaderPair> pairs;
 };

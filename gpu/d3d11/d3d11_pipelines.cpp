@@ -8,6 +8,8 @@ namespace gpu::d3d11 {
 
 namespace {
 
+constexpr UINT unbound_input_slot = max_vertex_buffers;
+
 int vertex_format_size(VertexFormat format) {
   switch (format) {
     case VertexFormat::Float: return 4;
@@ -172,6 +174,17 @@ Pipeline make_pipeline(const PipelineDesc& desc) {
                         static_cast<UINT>(offset),
                         per_instance ? D3D11_INPUT_PER_INSTANCE_DATA : D3D11_INPUT_PER_VERTEX_DATA,
                         per_instance ? 1u : 0u});
+  }
+  // An attribute the vertex stage reads but the layout leaves out reads
+  // zero, from an input slot no buffer is ever bound to (OpenGL gives the
+  // same for the components a test or program relies on).
+  if (shader && !problem) {
+    for (int input : shader->vertex_inputs) {
+      if (input >= 0 && input < max_vertex_attributes && desc.layout.attrs[input].format != VertexFormat::Invalid)
+        continue;
+      elements.push_back({"TEXCOORD", static_cast<UINT>(input), DXGI_FORMAT_R32G32B32A32_FLOAT, unbound_input_slot,
+                          0, D3D11_INPUT_PER_VERTEX_DATA, 0});
+    }
   }
   for (int b = 0; b < max_vertex_buffers; ++b) {
     const int stride = desc.layout.buffers[b].stride;

@@ -135,6 +135,8 @@ Image make_image(const ImageDesc& desc) {
     problem = "too many mip levels";
   else if (f.compressed && (image.render_target || image.sample_count > 1))
     problem = "compressed images are sample-only";
+  else if (f.compressed && (image.width % 4 != 0 || image.height % 4 != 0))
+    problem = "compressed images need a size of whole 4 x 4 blocks";
   else if (image.sample_count > 1 &&
            (!image.render_target || image.mip_levels > 1 ||
             !sample_count_supported(f.depth ? f.attachment : f.texture, image.sample_count)))
@@ -145,10 +147,7 @@ Image make_image(const ImageDesc& desc) {
     const Range& data = desc.mips[level];
     const size_t expected =
         mip_level_size(image.format, std::max(1, image.width >> level), std::max(1, image.height >> level));
-    if (data.ptr && data.size != expected) {
-      log("image '%s': mip %d has %zu bytes, %zu expected", label_of(desc.label), level, data.size, expected);
-      problem = "mip data of the wrong size";
-    }
+    if (data.ptr && data.size != expected) problem = "a mip level's data has the wrong size";
   }
   if (problem) {
     log("image '%s': %s", label_of(desc.label), problem);

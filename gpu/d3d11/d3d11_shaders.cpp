@@ -11,7 +11,6 @@
 #include <d3dcompiler.h>
 
 #include <cstring>
-#include <mutex>
 #include <regex>
 #include <string>
 
@@ -69,12 +68,29 @@ std::vector<RegisteredStage>& registry() {
   return stages;
 }
 
+// The latest registration of a GLSL text (the same pointer, else the same
+// text) counts.
 RegisteredStage* registered(const char* glsl) {
-  for (RegisteredStage& s : registry())
-    if (s.glsl == glsl) return &s;
-  for (RegisteredStage& s : registry())
-    if (std::strcmp(s.glsl, glsl) == 0) return &s;
+  std::vector<RegisteredStage>& stages = registry();
+  for (auto s = stages.rbegin(); s != stages.rend(); ++s)
+    if (s->glsl == glsl) return &*s;
+  for (auto s = stages.rbegin(); s != stages.rend(); ++s)
+    if (std::strcmp(s->glsl, glsl) == 0) return &*s;
   return nullptr;
+}
+
+// Compiles a registered stage once; programs that share a stage share its
+// bytecode.
+bool compile_registered(RegisteredStage& stage) {
+  if (!stage.code.empty()) return true;
+  for (const RegisteredStage& other : registry()) {
+    if (&other != &stage && !other.code.empty() && std::strcmp(other.hlsl, stage.hlsl) == 0) {
+      stage.code = other.code;
+      return true;
+    }
+  }
+  stage.code = compile_hlsl(stage.hlsl, stage.vertex ? "vs_5_0" : "ps_5_0", stage.program);
+  return !stage.code.empty();
 }
 
 bool is_glsl(const char* source) {
@@ -96,7 +112,7 @@ bool stage_code(const char* source, bool vertex, const char* label, std::string*
     log("shader '%s': the %s stage has no HLSL counterpart", label, stage_name);
     return false;
   }
-  if (s->code.empty()) s->code = compile_hlsl(s->hlsl, vertex ? "vs_5_0" : "ps_5_0", label);
+  compile_registered(*s);
   *hlsl = s->hlsl;
   *code = s->code;
   return !code->empty();
@@ -108,6 +124,29 @@ int find_register(const std::string& hlsl, const std::string& name, char kind) {
   std::smatch match;
   if (!std::regex_search(hlsl, match, pattern)) return -1;
   return std::stoi(match[1].str());
+}
+
+// The TEXCOORD indices the vertex stage reads (its attribute numbers).
+std::vector<int> reflected_vertex_inputs(const std::vector<uint8_t>& code) {
+  HMODULE module = compiler_module();
+  auto reflect = module ? reinterpret_cast<ReflectFunction>(reinterpret_cast<void*>(GetProcAddress(module, "D3DReflect")))
+                        : nullptr;
+  ID3D11ShaderReflection* reflection = nullptr;
+  std::vector<int> inputs;
+  if (!reflect || FAILED(reflect(code.data(), code.size(), IID_ID3D11ShaderReflection,
+                                 reinterpret_cast<void**>(&reflection))))
+    return inputs;
+  D3D11_SHADER_DESC desc{};
+  if (SUCCEEDED(reflection->GetDesc(&desc))) {
+    for (UINT i = 0; i < desc.InputParameters; ++i) {
+      D3D11_SIGNATURE_PARAMETER_DESC p{};
+      if (SUCCEEDED(reflection->GetInputParameterDesc(i, &p)) && p.SystemValueType == D3D_NAME_UNDEFINED &&
+          p.SemanticName && _stricmp(p.SemanticName, "TEXCOORD") == 0)
+        inputs.push_back(static_cast<int>(p.SemanticIndex));
+    }
+  }
+  reflection->Release();
+  return inputs;
 }
 
 }  // namespace
@@ -140,16 +179,12 @@ std::vector<uint8_t> compile_hlsl(const char* source, const char* target, const 
 }
 
 void register_stage(const char* glsl, const char* hlsl, bool vertex, const char* program) {
-  static std::mutex guard;  // static initialisers of several files may run on one thread only, but be safe
-  std::lock_guard<std::mutex> lock(guard);
   registry().push_back({glsl, hlsl, vertex, program, {}});
 }
 
 bool compile_registered_stages(std::string* failure) {
   for (RegisteredStage& s : registry()) {
-    if (!s.code.empty()) continue;
-    s.code = compile_hlsl(s.hlsl, s.vertex ? "vs_5_0" : "ps_5_0", s.program);
-    if (s.code.empty()) {
+    if (!compile_registered(s)) {
       if (failure) *failure = std::string(s.program) + (s.vertex ? " vertex stage" : " fragment stage");
       return false;
     }
@@ -182,6 +217,7 @@ Shader make_shader(const ShaderDesc& desc) {
                                                 &shader.vertex)) &&
          SUCCEEDED(d.device->CreatePixelShader(fragment_code.data(), fragment_code.size(), nullptr, &shader.pixel));
     if (!ok) log("shader '%s': the device refused the compiled program", label);
+    if (ok) shader.vertex_inputs = reflected_vertex_inputs(shader.vertex_code);
   }
   for (const ShaderUniformBlock& block : desc.uniform_blocks) {
     if (!ok || block.slot < 0) continue;

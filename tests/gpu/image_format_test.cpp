@@ -130,7 +130,16 @@ TEST_F(ImageFormatTest, CompressedImagesNeedWholeBlocks) {
   desc.height = 2;
   desc.format = gpu::PixelFormat::BC1;
   desc.mips[0] = {blocks.data(), blocks.size()};
-  EXPECT_EQ(gpu::query_image_state(gpu::make_image(desc)), gpu::ResourceState::Valid);
+  // Direct3D takes only whole blocks at the top level: there 8 x 4 is the
+  // two-block image, and 6 x 2 is refused.
+  const bool whole_blocks_only = backend_under_test() == gpu::Backend::D3D11;
+  EXPECT_EQ(gpu::query_image_state(gpu::make_image(desc)),
+            whole_blocks_only ? gpu::ResourceState::Failed : gpu::ResourceState::Valid);
+  if (whole_blocks_only) {
+    desc.width = 8;
+    desc.height = 4;
+    EXPECT_EQ(gpu::query_image_state(gpu::make_image(desc)), gpu::ResourceState::Valid);
+  }
   desc.mips[0].size = 8;
   EXPECT_EQ(gpu::query_image_state(gpu::make_image(desc)), gpu::ResourceState::Failed);
 }
