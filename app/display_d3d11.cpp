@@ -178,6 +178,17 @@ bool init_d3d11_display(const DisplayRequest& request, DisplayDevice& display, s
   const int height = std::max<int>(1, client.bottom - client.top);
   const D3dPathRow* rows = window ? window_rows : offscreen_rows;
   const size_t count = window ? std::size(window_rows) : std::size(offscreen_rows);
+  // The programs are compiled first, before any device or swap chain takes
+  // the window: a compiler that refuses one leaves no Direct3D path that
+  // could draw the aquarium, and the window goes to OpenGL untouched.
+  std::string refused;
+  if (!gpu::d3d11::compile_registered_stages(&refused)) {
+    debug_output("Direct3D 11 cannot compile the " + refused + "; drawing through OpenGL instead");
+    for (size_t i = 0; i < count; ++i)
+      if (!request.warp || rows[i].driver_type == driver_software)
+        diagnostic += std::string(" ") + rows[i].name + "=shader compiler";
+    return false;
+  }
   for (size_t i = 0; i < count; ++i) {
     const D3dPathRow& row = rows[i];
     if (request.warp && row.driver_type != driver_software) continue;
@@ -197,16 +208,6 @@ bool init_d3d11_display(const DisplayRequest& request, DisplayDevice& display, s
       release_objects(display);
       diagnostic += std::string(" ") + row.name + "=feature level 11_0";
       continue;
-    }
-    // The programs are compiled here, before anything needs them: a device
-    // whose compiler refuses one could not draw the aquarium at all.
-    std::string refused;
-    if (!gpu::d3d11::compile_registered_stages(&refused)) {
-      gpu::shutdown();
-      release_objects(display);
-      debug_output("Direct3D 11 cannot compile the " + refused + "; drawing through OpenGL instead");
-      diagnostic += std::string(" ") + row.name + "=shader compiler";
-      return false;
     }
     return true;
   }

@@ -13,16 +13,17 @@
 
 namespace tidemere {
 
-// Tries the Direct3D 11 paths in order (only the WARP rows with warp). On
-// success the display holds the device, the render path, the sample count
-// (4 only off WARP when both frame formats take four samples), the adapter
-// name, and the gpu layer set up on the device with every program compiled.
-// Each failed path appends " <name>=0x<code>" (or a short reason) to
-// diagnostic. A device whose compiler refuses a program is given up
-// (" <name>=shader compiler", and the compiler's text goes to the debugger
-// output), since no path can draw the aquarium on it. Throws the errors of
-// the steps after creation ("DXGI device", "GPU adapter", "swap chain
-// factory", "window-managed fullscreen").
+// First compiles every program linked into the executable with the
+// system's HLSL compiler; when it refuses one, no Direct3D path is tried
+// (each row appends " <name>=shader compiler" to diagnostic and the
+// compiler's text goes to the gpu layer's log and the debugger output).
+// Then tries the Direct3D 11 paths in order (only the WARP rows with warp).
+// On success the display holds the device, the render path, the sample
+// count (4 only off WARP when both frame formats take four samples), the
+// adapter name, and the gpu layer set up on the device. Each failed path
+// appends " <name>=0x<code>" (or a short reason) to diagnostic. Throws the
+// errors of the steps after creation ("DXGI device", "GPU adapter", "swap
+// chain factory", "window-managed fullscreen").
 bool init_d3d11_display(const DisplayRequest& request, DisplayDevice& display, std::string& diagnostic);
 
 // Swap-chain targets: resizes the buffers to the render size and builds the

@@ -23,9 +23,9 @@ Image wrap_texture(void* texture, const char* label);
 void register_stage(const char* glsl, const char* hlsl, bool vertex, const char* program);
 
 // Compiles every registered stage (keeping the bytecode for make_shader),
-// so a device whose compiler cannot take the programs is known before any
-// of them is needed. The layer must be set up on Direct3D 11. Returns false
-// with the first failure ("<program> <stage>: <compiler message>").
+// so a compiler that cannot take the programs is known before any device is
+// made; the layer need not be set up. Returns false with the first stage
+// that fails ("<program> vertex stage"); the compiler's messages are logged.
 bool compile_registered_stages(std::string* failure);
 
 }  // namespace gpu::d3d11

@@ -160,7 +160,7 @@ std::vector<uint8_t> compile_hlsl(const char* source, const char* target, const 
   ID3DBlob* code = nullptr;
   ID3DBlob* messages = nullptr;
   const HRESULT hr = compile(source, std::strlen(source), label, nullptr, nullptr, "main", target,
-                             D3DCOMPILE_OPTIMIZATION_LEVEL3, 0, &code, &messages);
+                             0, 0, &code, &messages);
   std::vector<uint8_t> bytes;
   if (SUCCEEDED(hr) && code) {
     const auto* begin = static_cast<const uint8_t*>(code->GetBufferPointer());
