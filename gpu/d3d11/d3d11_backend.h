@@ -54,11 +54,14 @@ struct SamplerRecord {
   ID3D11SamplerState* state = nullptr;
 };
 
+// A uniform block slot bN: the constant-buffer register each stage reads it
+// from (-1: that stage does not read it), as OpenGL shares one binding
+// between the stages.
 struct ShaderBlock {
   bool used = false;
   size_t size = 0;
-  ShaderStage stage = ShaderStage::Vertex;
-  int reg = 0;  // the constant-buffer register the program reads it from
+  int vertex_register = -1;
+  int fragment_register = -1;
 };
 
 // One texture-sampler pair as the compiled program sees it: the texture and

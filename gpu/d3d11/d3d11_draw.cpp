@@ -197,11 +197,9 @@ bool bindings_usable(const PipelineRecord& p, const ShaderRecord& shader, const 
 
 void bind_uniform_buffer(const ShaderBlock& block, ID3D11Buffer* buffer) {
   Device& d = device();
-  const UINT reg = static_cast<UINT>(block.reg);
-  if (block.stage == ShaderStage::Vertex)
-    d.context->VSSetConstantBuffers(reg, 1, &buffer);
-  else
-    d.context->PSSetConstantBuffers(reg, 1, &buffer);
+  if (block.vertex_register >= 0) d.context->VSSetConstantBuffers(static_cast<UINT>(block.vertex_register), 1, &buffer);
+  if (block.fragment_register >= 0)
+    d.context->PSSetConstantBuffers(static_cast<UINT>(block.fragment_register), 1, &buffer);
 }
 
 }  // namespace

@@ -243,7 +243,14 @@ Shader make_shader(const ShaderDesc& desc) {
       break;
     }
     ShaderBlock& b = shader.blocks[static_cast<size_t>(block.slot)];
-    b = {true, block.size, block.stage, reg};
+    if (b.used && b.size != block.size) {
+      log("shader '%s': uniform block slot b%d declared with two sizes", label, block.slot);
+      ok = false;
+      break;
+    }
+    b.used = true;
+    b.size = block.size;
+    (block.stage == ShaderStage::Vertex ? b.vertex_register : b.fragment_register) = reg;
   }
   for (const ShaderTextureSamplerPair& pair : desc.pairs) {
     if (!ok || pair.texture_slot < 0) continue;

@@ -9,6 +9,7 @@
 #include "gpu_test_shaders/depth_value.h"
 #include "gpu_test_shaders/sample_at.h"
 #include "gpu_test_shaders/sample_texture.h"
+#include "gpu_test_shaders/shared_block.h"
 #include "gpu_test_shaders/solid.h"
 #include "gpu_test_shaders/two_samplers.h"
 #include "gpu_test_shaders/two_targets.h"
@@ -148,6 +149,23 @@ float4 main(float2 shown : TEXCOORD0, float4 frag_coord : SV_Position) : SV_Targ
 }
 )hlsl";
 
+const char* const shared_block_vert = R"hlsl(
+cbuffer shared_frame : register(b0) {
+  float4 value;
+};
+float4 main(uint id : SV_VertexID) : SV_Position {
+  float2 u = float2(float((int(id) & 1) * 2), float(int(id) & 2));
+  return float4((2.0 * u.x - 1.0) * value.x, (1.0 - 2.0 * u.y) * value.x, 0.5, 1.0);
+}
+)hlsl";
+
+const char* const shared_block_frag = R"hlsl(
+cbuffer shared_frame : register(b0) {
+  float4 value;
+};
+float4 main() : SV_Target0 { return float4(value.yzw, 1.0); }
+)hlsl";
+
 }  // namespace
 
 void register_test_hlsl() {
@@ -167,6 +185,8 @@ void register_test_hlsl() {
       {shaders::two_samplers_vertex, shaders::two_samplers_fragment, fullscreen_vert, two_samplers_frag,
        "two_samplers"},
       {shaders::two_targets_vertex, shaders::two_targets_fragment, fullscreen_vert, two_targets_frag, "two_targets"},
+      {shaders::shared_block_vertex, shaders::shared_block_fragment, shared_block_vert, shared_block_frag,
+       "shared_block"},
       {shaders::uniform_probe_vertex, shaders::uniform_probe_fragment, uniform_probe_vert, uniform_probe_frag,
        "uniform_probe"},
   };
