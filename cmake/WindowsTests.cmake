@@ -29,7 +29,7 @@ set(TIDEMERE_WINDOWS_TESTS
   render_asset_pack_test render_mesh_payload_test render_texture_payload_test habitat_bank_atlas_test
   habitat_biome_pack_test clock_clock_pack_test overlay_language_pack_test
   gpu_image_format_test gpu_orientation_test gpu_pass_test gpu_pipeline_state_test gpu_resource_test
-  gpu_sampler_test gpu_uniform_test  # each also as gpu_<name>_d3d11, against Direct3D 11 (tests/gpu)
+  gpu_sampler_test gpu_uniform_test
   render_asset_pack_upload_test habitat_biome_pack_upload_test clock_clock_pack_upload_test
   overlay_language_pack_upload_test habitat_habitat_render_assets_test habitat_habitat_render_blocks_test
 )
@@ -43,4 +43,27 @@ set(TIDEMERE_WINDOWS_TESTS
 # what it does rely on.
 set(TIDEMERE_TEST_ARGS_app_settings_test
   "--gtest_filter=-SettingsWrite.NewFileHasEveryKeyInOrder:SettingsWrite.KeepsForeignSectionsAndComments")
+# The graphics-layer tests and the uploads of the generated data files run a
+# second time against the Direct3D 11 backend, as <test>_d3d11 (the
+# graphics-layer fixture picks the backend from TIDEMERE_GPU_BACKEND; its
+# test programs come in HLSL that Wine's compiler takes). Left out: tests
+# that compile the program's own shaders, which Wine's HLSL compiler cannot
+# (the OpenGL runs cover them).
+set(TIDEMERE_WINDOWS_D3D11_TESTS
+  gpu_image_format_test gpu_orientation_test gpu_pass_test gpu_pipeline_state_test gpu_resource_test
+  gpu_sampler_test gpu_uniform_test
+  render_asset_pack_upload_test habitat_biome_pack_upload_test clock_clock_pack_upload_test
+  overlay_language_pack_upload_test
+)
+function(tidemere_add_d3d11_tests)
+  foreach(test ${TIDEMERE_WINDOWS_D3D11_TESTS})
+    if(TARGET ${test})
+      add_test(NAME ${test}_d3d11 COMMAND ${test})
+      set_tests_properties(${test}_d3d11 PROPERTIES ENVIRONMENT "TIDEMERE_GPU_BACKEND=d3d11")
+    endif()
+  endforeach()
+endfunction()
+# The test targets are made by the module folders, after this file.
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tidemere_add_d3d11_tests)
+
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh CACHE FILEPATH "Runs a test under Wine")

@@ -131,8 +131,9 @@ struct ImageDesc {
   PixelFormat format = PixelFormat::Default;  // Default = RGBA8
   int sample_count = 0;    // 0 = 1
   bool render_target = false;  // usable as colour / depth attachment
-  // Direct3D 11 takes block-compressed images only in whole 4 x 4 blocks at
-  // the top level (OpenGL rounds up).
+  // Block-compressed images of any size sample alike on every backend
+  // (Direct3D 11, which holds blocks only for sizes in whole 4 x 4 blocks,
+  // keeps the others decoded).
   Range mips[max_mip_levels];  // top-down texel rows of each level; empty = uninitialised
   const char* label = nullptr;
 };

@@ -38,6 +38,7 @@ struct ImageRecord {
   int mip_levels = 1;
   int sample_count = 1;
   bool render_target = false;
+  bool decoded = false;  // block-compressed, held as RGBA8 texels (not whole blocks)
 };
 
 struct ViewRecord {

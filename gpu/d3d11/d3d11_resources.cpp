@@ -5,6 +5,7 @@
 
 #include "gpu/d3d11/d3d11.h"
 #include "gpu/d3d11/d3d11_backend.h"
+#include "gpu/d3d11/d3d11_block_decode.h"
 
 namespace gpu::d3d11 {
 
@@ -135,8 +136,6 @@ Image make_image(const ImageDesc& desc) {
     problem = "too many mip levels";
   else if (f.compressed && (image.render_target || image.sample_count > 1))
     problem = "compressed images are sample-only";
-  else if (f.compressed && (image.width % 4 != 0 || image.height % 4 != 0))
-    problem = "compressed images need a size of whole 4 x 4 blocks";
   else if (image.sample_count > 1 &&
            (!image.render_target || image.mip_levels > 1 ||
             !sample_count_supported(f.depth ? f.attachment : f.texture, image.sample_count)))
@@ -155,12 +154,16 @@ Image make_image(const ImageDesc& desc) {
     return {id};
   }
 
+  // Direct3D holds blocks only when the top level is whole blocks; other
+  // block-compressed images are decoded and kept as RGBA8 texels.
+  const bool decode = f.compressed && (image.width % 4 != 0 || image.height % 4 != 0);
+  image.decoded = decode;
   D3D11_TEXTURE2D_DESC td{};
   td.Width = static_cast<UINT>(image.width);
   td.Height = static_cast<UINT>(image.height);
   td.MipLevels = static_cast<UINT>(image.mip_levels);
   td.ArraySize = 1;
-  td.Format = f.texture;
+  td.Format = decode ? DXGI_FORMAT_R8G8B8A8_UNORM : f.texture;
   td.SampleDesc.Count = static_cast<UINT>(image.sample_count);
   td.Usage = D3D11_USAGE_DEFAULT;
   if (f.depth) {
@@ -176,8 +179,16 @@ Image make_image(const ImageDesc& desc) {
       const Range& data = desc.mips[level];
       if (!data.ptr) continue;
       const int w = std::max(1, image.width >> level);
-      d.context->UpdateSubresource(image.texture, static_cast<UINT>(level), nullptr, data.ptr,
-                                   row_pitch(image.format, w), 0);
+      if (decode) {
+        const int h = std::max(1, image.height >> level);
+        const std::vector<uint8_t> texels =
+            decode_blocks(image.format, static_cast<const uint8_t*>(data.ptr), w, h);
+        d.context->UpdateSubresource(image.texture, static_cast<UINT>(level), nullptr, texels.data(),
+                                     static_cast<UINT>(w) * 4, 0);
+      } else {
+        d.context->UpdateSubresource(image.texture, static_cast<UINT>(level), nullptr, data.ptr,
+                                     row_pitch(image.format, w), 0);
+      }
     }
   } else {
     log("image '%s': Direct3D error 0x%08lx", label_of(desc.label), static_cast<unsigned long>(hr));
@@ -270,7 +281,7 @@ const char* create_view(const ImageRecord& image, ViewRecord& view) {
     case ViewKind::Texture: {
       if (multisampled) return "multisampled images cannot be sampled";
       D3D11_SHADER_RESOURCE_VIEW_DESC sd{};
-      sd.Format = f.shader_view;
+      sd.Format = image.decoded ? DXGI_FORMAT_R8G8B8A8_UNORM : f.shader_view;
       sd.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
       sd.Texture2D.MostDetailedMip = static_cast<UINT>(view.base_mip);
       sd.Texture2D.MipLevels = static_cast<UINT>(view.mip_count);

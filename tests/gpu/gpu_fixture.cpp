@@ -1,5 +1,6 @@
 #include "tests/gpu/gpu_fixture.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -120,6 +121,9 @@ void GpuTest::SetUp() {
 }
 
 void GpuTest::TearDown() {
+  // What the layer said explains most failures.
+  if (HasFailure())
+    for (const std::string& message : log) std::fprintf(stderr, "gpu log: %s\n", message.c_str());
   if (backend_under_test() == gpu::Backend::OpenGL) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   }
