@@ -183,7 +183,7 @@ bool init_d3d11_display(const DisplayRequest& request, DisplayDevice& display, s
   // could draw the aquarium, and the window goes to OpenGL untouched.
   std::string refused;
   if (!gpu::d3d11::compile_registered_stages(&refused)) {
-    debug_output("Direct3D 11 cannot compile the " + refused + "; drawing through OpenGL instead");
+    debug_output("Drawing through OpenGL: the Direct3D 11 shader compiler refuses the " + refused);
     for (size_t i = 0; i < count; ++i)
       if (!request.warp || rows[i].driver_type == driver_software)
         diagnostic += std::string(" ") + rows[i].name + "=shader compiler";

@@ -25,7 +25,7 @@ void register_stage(const char* glsl, const char* hlsl, bool vertex, const char*
 // Compiles every registered stage (keeping the bytecode for make_shader),
 // so a compiler that cannot take the programs is known before any device is
 // made; the layer need not be set up. Returns false with the first stage
-// that fails ("<program> vertex stage"); the compiler's messages are logged.
+// that fails and the compiler's messages ("<program> vertex stage: ...").
 bool compile_registered_stages(std::string* failure);
 
 }  // namespace gpu::d3d11

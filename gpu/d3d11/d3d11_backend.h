@@ -196,7 +196,9 @@ D3dFormat d3d_format(PixelFormat format);
 PixelFormat resolve_image_format(PixelFormat format);
 
 // Compiles one HLSL stage ("vs_5_0" or "ps_5_0"); empty on failure, with
-// the compiler's messages logged under the shader's label.
-std::vector<uint8_t> compile_hlsl(const char* source, const char* target, const char* label);
+// the compiler's messages logged under the shader's label (and kept in
+// messages when given).
+std::vector<uint8_t> compile_hlsl(const char* source, const char* target, const char* label,
+                                  std::string* messages = nullptr);
 
 }  // namespace gpu::d3d11

@@ -81,7 +81,7 @@ RegisteredStage* registered(const char* glsl) {
 
 // Compiles a registered stage once; programs that share a stage share its
 // bytecode.
-bool compile_registered(RegisteredStage& stage) {
+bool compile_registered(RegisteredStage& stage, std::string* messages = nullptr) {
   if (!stage.code.empty()) return true;
   for (const RegisteredStage& other : registry()) {
     if (&other != &stage && !other.code.empty() && std::strcmp(other.hlsl, stage.hlsl) == 0) {
@@ -89,7 +89,7 @@ bool compile_registered(RegisteredStage& stage) {
       return true;
     }
   }
-  stage.code = compile_hlsl(stage.hlsl, stage.vertex ? "vs_5_0" : "ps_5_0", stage.program);
+  stage.code = compile_hlsl(stage.hlsl, stage.vertex ? "vs_5_0" : "ps_5_0", stage.program, messages);
   return !stage.code.empty();
 }
 
@@ -151,7 +151,8 @@ std::vector<int> reflected_vertex_inputs(const std::vector<uint8_t>& code) {
 
 }  // namespace
 
-std::vector<uint8_t> compile_hlsl(const char* source, const char* target, const char* label) {
+std::vector<uint8_t> compile_hlsl(const char* source, const char* target, const char* label,
+                                  std::string* messages_out) {
   CompileFunction compile = compiler();
   if (!compile) {
     log("shader '%s': d3dcompiler_47.dll is missing", label);
@@ -172,6 +173,7 @@ std::vector<uint8_t> compile_hlsl(const char* source, const char* target, const 
     while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
     log("shader '%s': %s stage does not compile (0x%08lx): %s", label,
         target[0] == 'v' ? "vertex" : "fragment", static_cast<unsigned long>(hr), text.c_str());
+    if (messages_out) *messages_out = text;
   }
   release(code);
   release(messages);
@@ -184,8 +186,10 @@ void register_stage(const char* glsl, const char* hlsl, bool vertex, const char*
 
 bool compile_registered_stages(std::string* failure) {
   for (RegisteredStage& s : registry()) {
-    if (!compile_registered(s)) {
-      if (failure) *failure = std::string(s.program) + (s.vertex ? " vertex stage" : " fragment stage");
+    std::string messages;
+    if (!compile_registered(s, &messages)) {
+      if (failure)
+        *failure = std::string(s.program) + (s.vertex ? " vertex stage" : " fragment stage") + ": " + messages;
       return false;
     }
   }
