@@ -35,24 +35,35 @@ GlContext& shared_context() {
 }
 
 #ifdef _WIN32
-// Hardware first, then WARP, as the program tries them.
+// Hardware first, then WARP, as the program tries them. Released when the
+// process exits, so the device winds down before the process does (Wine's
+// Direct3D otherwise may still be busy on its own thread then).
 struct D3dDevice {
   ID3D11Device* device = nullptr;
   ID3D11DeviceContext* context = nullptr;
-};
-
-D3dDevice& shared_d3d_device() {
-  static D3dDevice d = [] {
-    D3dDevice made;
+  D3dDevice() {
     const D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
     for (D3D_DRIVER_TYPE type : {D3D_DRIVER_TYPE_HARDWARE, D3D_DRIVER_TYPE_WARP}) {
       if (SUCCEEDED(D3D11CreateDevice(nullptr, type, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT, &level, 1,
-                                      D3D11_SDK_VERSION, &made.device, nullptr, &made.context)))
+                                      D3D11_SDK_VERSION, &device, nullptr, &context)))
         break;
     }
     register_test_hlsl();
-    return made;
-  }();
+  }
+  ~D3dDevice() {
+    if (context) {
+      context->ClearState();
+      context->Flush();
+      context->Release();
+    }
+    if (device) device->Release();
+  }
+  D3dDevice(const D3dDevice&) = delete;
+  D3dDevice& operator=(const D3dDevice&) = delete;
+};
+
+D3dDevice& shared_d3d_device() {
+  static D3dDevice d;
   return d;
 }
 #endif
