@@ -5,6 +5,10 @@
 
 #include "platform/error.h"
 
+#ifdef _WIN32
+#include "app/display_d3d11.h"
+#endif
+
 namespace tidemere {
 namespace {
 
@@ -79,6 +83,12 @@ DisplayDevice init_display(const DisplayRequest& request) {
   const bool windowed = request.x_window != 0;
   const auto& rows = windowed ? window_paths : offscreen_paths;
   std::string diagnostic;
+#ifdef _WIN32
+  {
+    DisplayDevice display;
+    if (init_d3d11_display(request, display, diagnostic)) return display;
+  }
+#endif
   for (const PathRow& row : rows) {
     const bool software_row = row.driver_type == driver_software;
     if (request.warp && !software_row) continue;
@@ -147,6 +157,12 @@ void rebuild_targets(DisplayDevice& display, int width, int height, bool full_si
   int w = 0;
   int h = 0;
   render_size(width, height, is_software_path(display.render_path), full_size, &w, &h);
+#ifdef _WIN32
+  if (display.swap_chain) {
+    rebuild_swap_chain_targets(display, w, h);
+    return;
+  }
+#endif
   const int samples = static_cast<int>(display.sample_count);
 
   // The single-sampled colour image stands where the swap chain's back
@@ -191,6 +207,13 @@ gpu::Image final_image(const DisplayDevice& display) {
 }
 
 void present(DisplayDevice& display, int window_width, int window_height) {
+#ifdef _WIN32
+  if (display.swap_chain) {
+    present_swap_chain(display);
+    return;
+  }
+  if (display.d3d_device) return;  // off screen
+#endif
   if (display.render_path.swap_effect != present_to_window) return;
   gpu::blit_to_window(final_image(display), window_width, window_height);
   if (!swap_gl_buffers(display.context)) fail("present frame");
@@ -199,6 +222,9 @@ void present(DisplayDevice& display, int window_width, int window_height) {
 void destroy_display(DisplayDevice& display) {
   release_targets(display);
   gpu::shutdown();
+#ifdef _WIN32
+  release_d3d11_device(display);
+#endif
   destroy_gl_context(display.context);
   display = DisplayDevice{};
 }

@@ -1,5 +1,7 @@
-// The display device: the OpenGL device (an EGL context on the main window,
-// or surfaceless when there is no X server), the render path it runs on, the
+// The display device: on Windows the Direct3D 11 device and swap chain
+// (display_d3d11.h), else (and on Windows when Direct3D cannot take the
+// programs) the OpenGL device: an EGL or WGL context on the main window, or
+// surfaceless when there is no X server. Also the render path it runs on, the
 // multisample count, and the three frame targets the renderer draws into
 // each frame, kept at the window's size.
 //
@@ -27,8 +29,11 @@ inline constexpr int32_t present_none = 0;       // off-screen: frames are only 
 
 struct RenderPath {
   int32_t driver_type = 0;
-  int32_t swap_effect = present_none;
-  std::string name;  // "hardware/window", "software/window", "hardware/offscreen", "software/offscreen"
+  int32_t swap_effect = present_none;  // Direct3D paths: the DXGI swap effect
+  // OpenGL: "hardware/window", "software/window", "hardware/offscreen",
+  // "software/offscreen"; Direct3D 11: "hardware/flip", "hardware/discard",
+  // "warp/flip", "warp/discard", "hardware/offscreen", "warp/offscreen".
+  std::string name;
 };
 
 // Software rasterisers render at most this many pixels outside capture and
@@ -36,10 +41,13 @@ struct RenderPath {
 inline constexpr int64_t software_pixel_cap = 518400;  // 960 x 540
 
 struct DisplayDevice {
-  GlContext context;            // the device; its surface plays the swap chain's role
+  GlContext context;            // the OpenGL device; its surface plays the swap chain's role
+  void* d3d_device = nullptr;   // Direct3D 11 (Windows): ID3D11Device, null on the OpenGL paths
+  void* d3d_context = nullptr;  // its immediate ID3D11DeviceContext
+  void* swap_chain = nullptr;   // IDXGISwapChain of the main window, null off screen
   RenderPath render_path;       // the path that succeeded
   uint32_t sample_count = 1;    // 4 or 1
-  std::string adapter_name;     // GL_RENDERER, for the benchmark report
+  std::string adapter_name;     // the adapter's description (GL_RENDERER on OpenGL), for the benchmark report
   gpu::Environment environment; // handed to the gpu layer (BGRA8, depth-stencil, sample count)
   // Frame targets.
   gpu::Image color_image;       // drawn into; multisampled when sample_count > 1
@@ -59,15 +67,18 @@ struct DisplayRequest {
 };
 
 // Tries the render paths in their fixed order (window paths when a window is
-// given, else off-screen ones; only the software rows with warp) and keeps
-// the first that gives an OpenGL 4.1 device the gpu layer accepts. A hardware
+// given, else off-screen ones; only the software rows with warp): on Windows
+// the Direct3D 11 paths first, then the OpenGL ones, keeping the first that
+// gives a device the gpu layer accepts (on Direct3D, one whose compiler
+// takes every program). A hardware
 // attempt that lands on a software rasteriser counts as the software path.
 // Decides the sample count (4 only on a hardware path whose colour and depth
 // formats both multisample) and leaves the gpu layer set up with
 // display.environment, so the asset-pack loader can create resources at once
 // (setting the layer up again with the same environment is harmless before
 // the first rebuild_targets). Throws Error("D3D11 initialization failed:" +
-// one " path=reason" entry per failed path) when no path works.
+// one " path=reason" entry per failed path) when no path works, and the
+// Direct3D set-up errors of display_d3d11.h.
 DisplayDevice init_display(const DisplayRequest& request);
 
 // True for a path on a software rasteriser (the reduced-cost rules apply).
@@ -91,8 +102,8 @@ gpu::Swapchain frame_targets(const DisplayDevice& display);
 gpu::Image final_image(const DisplayDevice& display);
 
 // Window paths: stretches the finished frame over the window's client area
-// and swaps with vertical sync (Error "present frame" when the swap fails).
-// Off-screen paths present nothing.
+// and swaps (presents the swap chain) with vertical sync (Error "present
+// frame" when that fails). Off-screen paths present nothing.
 void present(DisplayDevice& display, int window_width, int window_height);
 
 // Destroys the frame targets (the gpu layer stays up).

@@ -1,7 +1,9 @@
 # The shader build step: GLSL 4.50 stage files are checked and compiled to
 # SPIR-V with glslangValidator (OpenGL semantics), cross-compiled to GLSL 4.10
-# core with spirv-cross, and embedded as C++ strings. A shader that does not
-# compile fails the build.
+# core and to HLSL shader model 5 with spirv-cross, and embedded as C++
+# strings. A shader that does not compile fails the build, and so does HLSL
+# that glslang's HLSL front end does not accept (its parse and type check
+# stand in for the Windows compiler, which does not run here).
 #
 # tidemere_shader_programs(<target> SOURCE_DIR <dir> [HEADER_DIR <name>])
 #   Every <dir>/*.vert and <dir>/*.frag is compiled. Each <program>.frag is a
@@ -13,6 +15,9 @@
 #       extern const char* const <program>_vertex;
 #       extern const char* const <program>_fragment;
 #     }
+#   On Windows the generated source also holds both stages' HLSL and hands
+#   each GLSL/HLSL pair to the Direct3D 11 backend when the program starts
+#   (gpu::d3d11::register_stage), so callers name only the GLSL.
 #   compiled into the static library <target>.
 
 find_program(TIDEMERE_GLSLANG glslangValidator REQUIRED)
@@ -29,20 +34,28 @@ function(tidemere_shader_programs target)
   file(MAKE_DIRECTORY ${out_dir} ${work_dir})
   file(GLOB stages CONFIGURE_DEPENDS ${ARG_SOURCE_DIR}/*.vert ${ARG_SOURCE_DIR}/*.frag)
 
-  # Each stage file: GLSL 4.50 -> SPIR-V -> GLSL 4.10.
+  # Each stage file: GLSL 4.50 -> SPIR-V -> GLSL 4.10 and HLSL 5.0. The HLSL
+  # is checked under a temporary name, so a failed check leaves no output
+  # that a later build would take for done.
   set(stage_outputs)
   foreach(stage ${stages})
     get_filename_component(file_name ${stage} NAME)
+    get_filename_component(extension ${stage} LAST_EXT)
+    string(SUBSTRING ${extension} 1 -1 stage_kind)
     set(spv ${work_dir}/${file_name}.spv)
     set(glsl ${work_dir}/${file_name}.glsl)
-    add_custom_command(OUTPUT ${glsl}
+    set(hlsl ${work_dir}/${file_name}.hlsl)
+    add_custom_command(OUTPUT ${glsl} ${hlsl}
       COMMAND ${TIDEMERE_GLSLANG} -G --quiet -o ${spv} ${stage}
       COMMAND ${TIDEMERE_SPIRV_CROSS} --version 410 --no-es --combined-samplers-inherit-bindings
               --output ${glsl} ${spv}
+      COMMAND ${TIDEMERE_SPIRV_CROSS} --hlsl --shader-model 50 --output ${hlsl}.unchecked ${spv}
+      COMMAND ${TIDEMERE_GLSLANG} -D -V -e main -S ${stage_kind} --quiet -o ${spv}.hlsl-check ${hlsl}.unchecked
+      COMMAND ${CMAKE_COMMAND} -E rename ${hlsl}.unchecked ${hlsl}
       DEPENDS ${stage}
       COMMENT "Compiling shader ${file_name}"
       VERBATIM)
-    list(APPEND stage_outputs ${glsl})
+    list(APPEND stage_outputs ${glsl} ${hlsl})
   endforeach()
 
   set(sources)
@@ -72,9 +85,12 @@ function(tidemere_shader_programs target)
     add_custom_command(OUTPUT ${header} ${source}
       COMMAND ${CMAKE_COMMAND} -DPROGRAM=${program}
               -DVERTEX=${work_dir}/${vertex}.vert.glsl -DFRAGMENT=${work_dir}/${program}.frag.glsl
+              -DVERTEX_HLSL=${work_dir}/${vertex}.vert.hlsl -DFRAGMENT_HLSL=${work_dir}/${program}.frag.hlsl
+              -DWITH_HLSL=${WIN32}
               -DHEADER=${header} -DSOURCE=${source} -DHEADER_DIR=${ARG_HEADER_DIR}
               -P ${TIDEMERE_EMBED_SHADER_SCRIPT}
-      DEPENDS ${work_dir}/${vertex}.vert.glsl ${work_dir}/${program}.frag.glsl ${TIDEMERE_EMBED_SHADER_SCRIPT}
+      DEPENDS ${work_dir}/${vertex}.vert.glsl ${work_dir}/${program}.frag.glsl
+              ${work_dir}/${vertex}.vert.hlsl ${work_dir}/${program}.frag.hlsl ${TIDEMERE_EMBED_SHADER_SCRIPT}
       COMMENT "Embedding shader program ${program}"
       VERBATIM)
     list(APPEND sources ${source} ${header})
@@ -83,6 +99,9 @@ function(tidemere_shader_programs target)
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_BINARY_DIR}/generated)
+    if(WIN32)
+      target_link_libraries(${target} PUBLIC tidemere_gpu)
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_BINARY_DIR}/generated)

@@ -20,7 +20,7 @@ set(TIDEMERE_WINDOWS_TESTS
   life_interaction_test life_reactions_test life_scene_director_test life_school_invariants_test
   life_trace_row_test
   platform_windows_profile_file_test platform_windows_window_messages_test platform_windows_system_paths_test platform_windows_screen_saver_test
-  platform_windows_capture_program_test platform_windows_screen_saver_install_test
+  platform_windows_capture_program_test platform_windows_screen_saver_install_test platform_windows_d3d11_display_test
   platform_windows_microphone_test platform_windows_microphone_absent_test
   platform_windows_camera_test platform_windows_camera_without_media_test platform_windows_notices_dialog_test
   platform_windows_monitor_covers_test
@@ -46,4 +46,27 @@ set(TIDEMERE_WINDOWS_TESTS
 # what it does rely on.
 set(TIDEMERE_TEST_ARGS_app_settings_test
   "--gtest_filter=-SettingsWrite.NewFileHasEveryKeyInOrder:SettingsWrite.KeepsForeignSectionsAndComments")
+# The graphics-layer tests and the uploads of the generated data files run a
+# second time against the Direct3D 11 backend, as <test>_d3d11 (the
+# graphics-layer fixture picks the backend from TIDEMERE_GPU_BACKEND; its
+# test programs come in HLSL that Wine's compiler takes). Left out: tests
+# that compile the program's own shaders, which Wine's HLSL compiler cannot
+# (the OpenGL runs cover them).
+set(TIDEMERE_WINDOWS_D3D11_TESTS
+  gpu_image_format_test gpu_orientation_test gpu_pass_test gpu_pipeline_state_test gpu_resource_test
+  gpu_sampler_test gpu_uniform_test
+  render_asset_pack_upload_test habitat_biome_pack_upload_test clock_clock_pack_upload_test
+  overlay_language_pack_upload_test
+)
+function(tidemere_add_d3d11_tests)
+  foreach(test ${TIDEMERE_WINDOWS_D3D11_TESTS})
+    if(TARGET ${test})
+      add_test(NAME ${test}_d3d11 COMMAND ${test})
+      set_tests_properties(${test}_d3d11 PROPERTIES ENVIRONMENT "TIDEMERE_GPU_BACKEND=d3d11")
+    endif()
+  endforeach()
+endfunction()
+# The test targets are made by the module folders, after this file.
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tidemere_add_d3d11_tests)
+
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh CACHE FILEPATH "Runs a test under Wine")

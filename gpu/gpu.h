@@ -1,5 +1,5 @@
 // Tidemere's graphics layer: a small handle-based API over one GPU backend
-// (OpenGL 4.1 core on Linux). Callers keep only handles; the layer owns every
+// (OpenGL 4.1 core, or Direct3D 11 on Windows; setup chooses). Callers keep only handles; the layer owns every
 // object in pools. A zero-initialised description means "all defaults", so
 // call sites name only what differs.
 //
@@ -99,9 +99,13 @@ struct Desc {
   int sampler_pool_size = 0;
   int shader_pool_size = 0;
   int pipeline_pool_size = 0;
+  // Direct3D 11 (Windows): the ID3D11Device and its immediate
+  // ID3D11DeviceContext. Null: OpenGL on the current context.
+  void* d3d11_device = nullptr;
+  void* d3d11_device_context = nullptr;
 };
 
-// The backend's context must be current on the calling thread.
+// OpenGL: the backend's context must be current on the calling thread.
 void setup(const Desc& desc);
 void shutdown();
 bool isvalid();
@@ -127,6 +131,9 @@ struct ImageDesc {
   PixelFormat format = PixelFormat::Default;  // Default = RGBA8
   int sample_count = 0;    // 0 = 1
   bool render_target = false;  // usable as colour / depth attachment
+  // Block-compressed images of any size sample alike on every backend
+  // (Direct3D 11, which holds blocks only for sizes in whole 4 x 4 blocks,
+  // keeps the others decoded).
   Range mips[max_mip_levels];  // top-down texel rows of each level; empty = uninitialised
   const char* label = nullptr;
 };
@@ -164,8 +171,12 @@ Sampler make_sampler(const SamplerDesc& desc);
 void destroy_sampler(Sampler sampler);
 
 // ---------------------------------------------------------------- shaders
-// Sources are the backend's own language (GLSL 4.10 core for OpenGL), as
-// produced by the build's shader step. Slots are the programs' register
+// Sources are GLSL 4.10 core as produced by the build's shader step.
+// Direct3D 11 compiles, in place of each GLSL stage, the shader model 5 HLSL
+// that the shader step cross-compiled from the same program (a GLSL text the
+// step did not produce, such as a run-time edit of one, has none and makes
+// the shader Failed); a source that does not begin with "#version" is taken
+// as HLSL as it stands, entry point "main". Slots are the programs' register
 // slots bN, tN, sN; each name is the identifier the compiled source uses for
 // that slot, so the backend can bind it when the source has no binding.
 // OpenGL: a uniform block is named by its block name (not the instance name

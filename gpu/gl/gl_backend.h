@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "gpu/gl/gl_api.h"
-#include "gpu/gl/gl_pool.h"
+#include "gpu/backend.h"
+#include "gpu/pool.h"
 #include "gpu/gpu.h"
 
 namespace gpu::gl {

@@ -4,9 +4,7 @@
 #include "gpu/gl/gl_backend.h"
 #include "gpu/gl/gl_formats.h"
 
-namespace gpu {
-
-using namespace gl;
+namespace gpu::gl {
 
 namespace {
 
@@ -76,4 +74,4 @@ void destroy_buffer(Buffer buffer) {
   }
 }
 
-}  // namespace gpu
+}  // namespace gpu::gl

@@ -8,9 +8,7 @@
 #include "gpu/gl/gl_backend.h"
 #include "gpu/gl/gl_formats.h"
 
-namespace gpu {
-
-namespace gl {
+namespace gpu::gl {
 
 namespace {
 
@@ -59,10 +57,6 @@ bool gl_succeeded(const char* what, const char* label) {
   log("%s '%s': OpenGL error 0x%04x", what, label_of(label), error);
   return false;
 }
-
-}  // namespace gl
-
-using namespace gl;
 
 void setup(const Desc& desc) {
   Device& d = device();
@@ -192,4 +186,4 @@ ResourceState query_sampler_state(Sampler sampler) { return device().samplers.st
 ResourceState query_shader_state(Shader shader) { return device().shaders.state(shader.id); }
 ResourceState query_pipeline_state(Pipeline pipeline) { return device().pipelines.state(pipeline.id); }
 
-}  // namespace gpu
+}  // namespace gpu::gl

@@ -5,9 +5,7 @@
 
 #include "gpu/gl/gl_backend.h"
 
-namespace gpu {
-
-using namespace gl;
+namespace gpu::gl {
 
 namespace {
 
@@ -213,4 +211,4 @@ void draw(int base_element, int element_count, int instance_count) {
   glDrawElementsInstanced(GL_TRIANGLES, element_count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                           reinterpret_cast<const void*>(offset), instance_count);
 }
-}  // namespace gpu
+}  // namespace gpu::gl

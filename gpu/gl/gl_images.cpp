@@ -4,9 +4,7 @@
 #include "gpu/gl/gl_backend.h"
 #include "gpu/gl/gl_formats.h"
 
-namespace gpu {
-
-using namespace gl;
+namespace gpu::gl {
 
 namespace {
 
@@ -41,7 +39,6 @@ bool upload_levels(const ImageDesc& desc, const ImageRecord& image, const GlForm
   }
   return true;
 }
-
 
 }  // namespace
 
@@ -189,8 +186,6 @@ View make_view(const ViewDesc& desc) {
 
 void destroy_view(View view) { device().views.release(view.id); }
 
-namespace gl {
-
 const ImageRecord* image_of_view(uint32_t view_id, ViewKind kind) {
   Device& d = device();
   const ViewRecord* view = d.views.valid(view_id);
@@ -213,6 +208,4 @@ const ImageRecord* image_of_view(uint32_t view_id, ViewKind kind) {
   return image;
 }
 
-}  // namespace gl
-
-}  // namespace gpu
+}  // namespace gpu::gl

@@ -5,9 +5,7 @@
 #include "gpu/gl/gl_backend.h"
 #include "gpu/gl/gl_formats.h"
 
-namespace gpu {
-
-using namespace gl;
+namespace gpu::gl {
 
 namespace {
 
@@ -198,4 +196,4 @@ void blit_to_window(Image handle, int window_width, int window_height) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }
 
-}  // namespace gpu
+}  // namespace gpu::gl

@@ -4,9 +4,7 @@
 #include "gpu/gl/gl_backend.h"
 #include "gpu/gl/gl_formats.h"
 
-namespace gpu {
-
-using namespace gl;
+namespace gpu::gl {
 
 namespace {
 
@@ -60,4 +58,4 @@ void destroy_sampler(Sampler sampler) {
   }
 }
 
-}  // namespace gpu
+}  // namespace gpu::gl

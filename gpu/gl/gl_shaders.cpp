@@ -10,9 +10,7 @@
 
 #include "gpu/gl/gl_backend.h"
 
-namespace gpu {
-
-using namespace gl;
+namespace gpu::gl {
 
 namespace {
 
@@ -243,4 +241,4 @@ void destroy_pipeline(Pipeline pipeline) {
   d.pipelines.release(pipeline.id);
 }
 
-}  // namespace gpu
+}  // namespace gpu::gl

@@ -9,9 +9,7 @@
 #define GL_FRAGMENT_SHADER_INVOCATIONS 0x82F4
 #endif
 
-namespace gpu {
-
-using namespace gl;
+namespace gpu::gl {
 
 namespace {
 
@@ -51,8 +49,6 @@ void open_stage(StageRecorder& r, const std::string& name) {
 
 }  // namespace
 
-namespace gl {
-
 void stage_draw() {
   StageRecorder& r = device().stages;
   if (r.current.empty() && !r.pipeline.empty()) stage_boundary(r.pipeline.c_str());
@@ -66,8 +62,6 @@ void stage_boundary(const char* pipeline_label) {
   close_stage(r);
   open_stage(r, name);
 }
-
-}  // namespace gl
 
 void begin_stage_statistics(double (*cpu_clock)()) {
   Device& d = device();
@@ -114,4 +108,4 @@ std::vector<StageStatistics> end_stage_statistics() {
   return out;
 }
 
-}  // namespace gpu
+}  // namespace gpu::gl

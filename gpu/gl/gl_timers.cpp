@@ -2,9 +2,7 @@
 // asked for later without waiting.
 #include "gpu/gl/gl_backend.h"
 
-namespace gpu {
-
-using namespace gl;
+namespace gpu::gl {
 
 TimerQuery make_timer_query() {
   Device& d = device();
@@ -47,4 +45,4 @@ bool timestamp_ready(TimerQuery query, uint64_t* nanoseconds) {
   return true;
 }
 
-}  // namespace gpu
+}  // namespace gpu::gl

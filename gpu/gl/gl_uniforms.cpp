@@ -3,9 +3,7 @@
 
 #include "gpu/gl/gl_backend.h"
 
-namespace gpu {
-
-using namespace gl;
+namespace gpu::gl {
 
 namespace {
 
@@ -33,8 +31,6 @@ bool stream_block(UniformRing& ring, int slot, const void* data, size_t size) {
 
 }  // namespace
 
-namespace gl {
-
 // Fresh storage for the ring (draws already issued keep the old contents),
 // with the blocks still bound written again.
 void renew_uniform_ring(UniformRing& ring) {
@@ -47,8 +43,6 @@ void renew_uniform_ring(UniformRing& ring) {
     if (!block.empty()) stream_block(ring, slot, block.data(), block.size());
   }
 }
-
-}  // namespace gl
 
 void apply_uniforms(int slot, Range data) {
   Device& d = device();
@@ -72,4 +66,4 @@ void apply_uniforms(int slot, Range data) {
   renew_uniform_ring(ring);  // writes this block too
 }
 
-}  // namespace gpu
+}  // namespace gpu::gl

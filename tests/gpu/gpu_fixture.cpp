@@ -1,6 +1,12 @@
 #include "tests/gpu/gpu_fixture.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#ifdef _WIN32
+#include <d3d11.h>
+#endif
 
 #include "gpu/gl/gl_api.h"
 #include "gpu_test_shaders/sample_texture.h"
@@ -8,6 +14,10 @@
 #include "platform/gl_context.h"
 
 namespace tidemere::test {
+
+#ifdef _WIN32
+void register_test_hlsl();  // gpu_test_hlsl.cpp
+#endif
 
 namespace {
 
@@ -24,25 +34,110 @@ GlContext& shared_context() {
   return context;
 }
 
+#ifdef _WIN32
+// Hardware first, then WARP, as the program tries them. Released when the
+// process exits, so the device winds down before the process does (Wine's
+// Direct3D otherwise may still be busy on its own thread then).
+struct D3dDevice {
+  ID3D11Device* device = nullptr;
+  ID3D11DeviceContext* context = nullptr;
+  D3dDevice() {
+    const D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;
+    for (D3D_DRIVER_TYPE type : {D3D_DRIVER_TYPE_HARDWARE, D3D_DRIVER_TYPE_WARP}) {
+      if (SUCCEEDED(D3D11CreateDevice(nullptr, type, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT, &level, 1,
+                                      D3D11_SDK_VERSION, &device, nullptr, &context)))
+        break;
+    }
+    register_test_hlsl();
+  }
+  ~D3dDevice() {
+    if (context) {
+      context->ClearState();
+      context->Flush();
+      context->Release();
+    }
+    if (device) device->Release();
+  }
+  D3dDevice(const D3dDevice&) = delete;
+  D3dDevice& operator=(const D3dDevice&) = delete;
+};
+
+D3dDevice& shared_d3d_device() {
+  static D3dDevice d;
+  return d;
+}
+#endif
+
 void collect(const char* message, void* user) {
   static_cast<std::vector<std::string>*>(user)->push_back(message);
 }
 
 }  // namespace
 
-void ensure_context() { ASSERT_NE(shared_context().egl_context, nullptr); }
+gpu::Backend backend_under_test() {
+#ifdef _WIN32
+  const char* chosen = std::getenv("TIDEMERE_GPU_BACKEND");
+  if (chosen && std::strcmp(chosen, "d3d11") == 0) return gpu::Backend::D3D11;
+#endif
+  return gpu::Backend::OpenGL;
+}
+
+void ensure_context() {
+#ifdef _WIN32
+  if (backend_under_test() == gpu::Backend::D3D11) {
+    ASSERT_NE(shared_d3d_device().device, nullptr);
+    return;
+  }
+#endif
+  ASSERT_NE(shared_context().egl_context, nullptr);
+}
+
+gpu::Desc device_desc() {
+  gpu::Desc desc;
+#ifdef _WIN32
+  if (backend_under_test() == gpu::Backend::D3D11) {
+    desc.d3d11_device = shared_d3d_device().device;
+    desc.d3d11_device_context = shared_d3d_device().context;
+  }
+#endif
+  return desc;
+}
+
+void finish_device() {
+#ifdef _WIN32
+  if (backend_under_test() == gpu::Backend::D3D11) {
+    D3dDevice& d = shared_d3d_device();
+    const D3D11_QUERY_DESC desc = {D3D11_QUERY_EVENT, 0};
+    ID3D11Query* event = nullptr;
+    ASSERT_TRUE(SUCCEEDED(d.device->CreateQuery(&desc, &event)));
+    d.context->End(event);
+    BOOL done = FALSE;
+    while (d.context->GetData(event, &done, sizeof done, 0) == S_FALSE) {
+    }
+    event->Release();
+    return;
+  }
+#endif
+  glFinish();
+}
 
 void GpuTest::SetUp() {
   ensure_context();
-  gpu::Desc desc;
+  gpu::Desc desc = device_desc();
   desc.logger = collect;
   desc.logger_user = &log;
   gpu::setup(desc);
   ASSERT_TRUE(gpu::isvalid());
+  ASSERT_EQ(gpu::query_backend(), backend_under_test());
 }
 
 void GpuTest::TearDown() {
-  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  // What the layer said explains most failures.
+  if (HasFailure())
+    for (const std::string& message : log) std::fprintf(stderr, "gpu log: %s\n", message.c_str());
+  if (backend_under_test() == gpu::Backend::OpenGL) {
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
   gpu::shutdown();
   EXPECT_FALSE(gpu::isvalid());
 }

@@ -1,5 +1,6 @@
-// Shared set-up for the graphics-layer tests: one surfaceless OpenGL context
-// per test process, a fresh graphics layer per test, and small helpers for
+// Shared set-up for the graphics-layer tests: one device per test process (a
+// surfaceless OpenGL context, or on Windows with TIDEMERE_GPU_BACKEND=d3d11 a
+// Direct3D 11 device), a fresh graphics layer per test, and small helpers for
 // off-screen targets and read-back.
 #pragma once
 
@@ -29,8 +30,17 @@ struct Target {
   gpu::PixelFormat format = gpu::PixelFormat::RGBA8;
 };
 
-// Makes the process's surfaceless OpenGL context (once) and leaves it current.
+// Makes the process's device (once); an OpenGL context is left current.
 void ensure_context();
+
+// The backend these tests run against.
+gpu::Backend backend_under_test();
+
+// A layer description for the process's device (logger and pools unset).
+gpu::Desc device_desc();
+
+// Waits until the device has carried out everything issued so far.
+void finish_device();
 
 class GpuTest : public ::testing::Test {
  protected:

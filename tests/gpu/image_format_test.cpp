@@ -2,6 +2,7 @@
 // full-screen pass into a colour target and read back; compressed formats
 // from known blocks; depth formats written by a pass and then sampled.
 #include <cstring>
+#include <string>
 
 #include "gpu_test_shaders/depth_value.h"
 #include "gpu_test_shaders/sample_texture.h"
@@ -101,20 +102,29 @@ TEST_F(ImageFormatTest, CompressedBlocksDecodeToTheirColours) {
     const std::vector<uint8_t>* block;
     Rgba row_colour[4];
   };
+  // With c0 <= c1 a BC1 block has three colours and transparent black.
+  const std::vector<uint8_t> bc1_three = color_block(blue, red, rows(0, 1, 2, 3));
   const Case cases[] = {
       {gpu::PixelFormat::BC1, &bc1, {{255, 0, 0, 255}, {0, 0, 255, 255}, {170, 0, 85, 255}, {85, 0, 170, 255}}},
+      {gpu::PixelFormat::BC1, &bc1_three, {{0, 0, 255, 255}, {255, 0, 0, 255}, {127, 0, 127, 255}, {0, 0, 0, 0}}},
       {gpu::PixelFormat::BC3, &bc3, {{255, 0, 0, 255}, {0, 0, 255, 255}, {255, 0, 0, 0}, {0, 0, 255, 0}}},
   };
-  for (const Case& c : cases) {
-    const Pixels pixels = sample(texture(c.format, 4, 4, *c.block), 4, 4);
-    for (int y = 0; y < 4; ++y) {
-      for (int x = 0; x < 4; ++x) {
-        const Rgba p = pixel(pixels, 4, x, y);
-        const Rgba& e = c.row_colour[y];
-        EXPECT_NEAR(p.r, e.r, 3) << "format " << int(c.format) << " at " << x << "," << y;
-        EXPECT_NEAR(p.g, e.g, 3) << "format " << int(c.format) << " at " << x << "," << y;
-        EXPECT_NEAR(p.b, e.b, 3) << "format " << int(c.format) << " at " << x << "," << y;
-        EXPECT_EQ(p.a, e.a) << "format " << int(c.format) << " at " << x << "," << y;
+  // A 3 x 3 image is the top-left of its one block (Direct3D holds it
+  // decoded, as it takes blocks only for sizes in whole blocks).
+  for (int size : {4, 3}) {
+    for (const Case& c : cases) {
+      const Pixels pixels = sample(texture(c.format, size, size, *c.block), size, size);
+      for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+          const Rgba p = pixel(pixels, size, x, y);
+          const Rgba& e = c.row_colour[y];
+          const std::string where = "format " + std::to_string(int(c.format)) + " size " + std::to_string(size) +
+                                    " at " + std::to_string(x) + "," + std::to_string(y);
+          EXPECT_NEAR(p.r, e.r, 3) << where;
+          EXPECT_NEAR(p.g, e.g, 3) << where;
+          EXPECT_NEAR(p.b, e.b, 3) << where;
+          EXPECT_EQ(p.a, e.a) << where;
+        }
       }
     }
   }

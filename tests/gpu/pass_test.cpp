@@ -2,6 +2,8 @@
 // checks, load actions, the swap-chain form of a pass, and read-back rules.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "gpu_test_shaders/two_targets.h"
 #include "tests/gpu/gpu_fixture.h"
@@ -189,6 +191,47 @@ TEST_F(PassTest, LoadKeepsAndClearReplaces) {
   gpu::begin_pass(clear_pass(target, {0, 0, 1, 1}));
   gpu::end_pass();
   EXPECT_EQ(pixel(read(target), 2, 1, 1).b, 255);
+}
+
+// The cost breakdown names each stage by its group and pipeline, sums a
+// stage that comes back, and still draws what it measures.
+TEST_F(PassTest, CostBreakdownNamesStagesByGroupAndPipeline) {
+  auto labelled = [&](const char* label) {
+    gpu::PipelineDesc desc;
+    desc.shader = make_solid_shader();
+    desc.layout.attrs[0] = {0, 0, gpu::VertexFormat::Float2};
+    desc.layout.attrs[1] = {0, 8, gpu::VertexFormat::UByte4N};
+    desc.depth.pixel_format = gpu::PixelFormat::None;
+    desc.label = label;
+    return gpu::make_pipeline(desc);
+  };
+  const gpu::Pipeline a = labelled("sand"), b = labelled("reef");
+  static const Vertex full[3] = {{-1, -1, {255, 255, 255, 255}}, {3, -1, {255, 255, 255, 255}},
+                                 {-1, 3, {255, 255, 255, 255}}};
+  gpu::Bindings bindings;
+  bindings.vertex_buffers[0] = gpu::make_buffer({.data = {full, sizeof full}});
+  const Target target = make_target(8, 8);
+  gpu::begin_stage_statistics(nullptr);
+  gpu::mark_stage_group("opaque");
+  gpu::begin_pass(clear_pass(target, {0, 0, 0, 1}));
+  for (gpu::Pipeline p : {a, b, a}) {
+    gpu::apply_pipeline(p);
+    gpu::apply_bindings(bindings);
+    gpu::draw(0, 3, 1);
+  }
+  gpu::mark_stage_group("overlay");
+  gpu::draw(0, 3, 1);  // the pipeline stays applied: a stage of the new group
+  gpu::end_pass();
+  const std::vector<gpu::StageStatistics> stages = gpu::end_stage_statistics();
+  std::vector<std::string> names;
+  for (const gpu::StageStatistics& s : stages) {
+    names.push_back(s.name);
+    EXPECT_GE(s.device_ms, 0.0) << s.name;
+    EXPECT_EQ(s.cpu_ms, 0.0) << s.name;  // no clock given
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"opaque/sand", "opaque/reef", "overlay/sand"}));
+  EXPECT_EQ(pixel(read(target), 8, 4, 4).r, 255);
+  EXPECT_TRUE(gpu::end_stage_statistics().empty());  // not recording any more
 }
 
 // Scissor and viewport rectangles count rows from the top.

@@ -160,7 +160,9 @@ TEST_F(ResourceTest, DrawsWithNonValidResourcesDrawNothing) {
     EXPECT_EQ(drawn, !(c.broken_shader || c.destroy_buffer || c.destroy_pipeline || c.destroy_shader ||
                        c.skip_bindings))
         << c.what;
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.what;
+    if (backend_under_test() == gpu::Backend::OpenGL) {
+      EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.what;
+    }
   }
 }
 
@@ -209,6 +211,7 @@ TEST_F(ResourceTest, DestroyedHandlesStayInvalidWhenTheirSlotIsReused) {
 
 // An OpenGL error someone else left behind is not blamed on the next resource.
 TEST_F(ResourceTest, StaleGlErrorsDoNotFailNewResources) {
+  if (backend_under_test() != gpu::Backend::OpenGL) GTEST_SKIP() << "an OpenGL matter";
   const uint8_t bytes[16] = {};
   glEnable(0xFFFF);  // GL_INVALID_ENUM, left unread
   EXPECT_EQ(gpu::query_buffer_state(gpu::make_buffer({.data = {bytes, 16}})), gpu::ResourceState::Valid);
@@ -231,6 +234,9 @@ TEST(ResourcePoolTest, FullPoolsGiveNoHandle) {
   desc.logger = [](const char* m, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(m); };
   desc.logger_user = &log;
   ensure_context();
+  const gpu::Desc device = device_desc();
+  desc.d3d11_device = device.d3d11_device;
+  desc.d3d11_device_context = device.d3d11_device_context;
   gpu::setup(desc);
   const uint8_t bytes[4] = {};
   const gpu::Buffer a = gpu::make_buffer({.data = {bytes, 4}});
@@ -285,7 +291,7 @@ TEST_F(ResourceTest, PixelFormatsAnswerForThisDevice) {
     EXPECT_EQ(info.compressed, e.compressed) << int(c.format);
     EXPECT_EQ(info.bytes_per_pixel, e.bytes_per_pixel) << int(c.format);
   }
-  EXPECT_EQ(gpu::query_backend(), gpu::Backend::OpenGL);
+  EXPECT_EQ(gpu::query_backend(), backend_under_test());
 }
 
 TEST(MipLevelSizeTest, RoundsBlocksUp) {
@@ -325,7 +331,7 @@ TEST_F(ResourceTest, TimestampsArriveInOrder) {
   gpu::end_pass();
   gpu::write_timestamp(second);
   gpu::commit();
-  glFinish();
+  finish_device();
   ASSERT_TRUE(gpu::timestamp_ready(first, &t0));
   ASSERT_TRUE(gpu::timestamp_ready(second, &t1));
   EXPECT_GT(t0, 0u);

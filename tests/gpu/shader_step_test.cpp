@@ -1,5 +1,5 @@
 // The shader build step on scratch projects: good programs become embedded
-// GLSL 4.10 strings, a broken stage fails the build, and the vertex-stage
+// GLSL 4.10 strings (and checked HLSL), a broken stage fails the build, and the vertex-stage
 // naming rule pairs stages as documented.
 #include <sys/wait.h>
 
@@ -89,6 +89,13 @@ TEST(ShaderStepTest, ProgramsBecomeEmbeddedGlsl410) {
   EXPECT_NE(tint.find("vec4(uv, 1.0, 1.0)"), std::string::npos);
   // The vertex stage embedded is corner.vert's.
   EXPECT_NE(tint.find("gl_Position"), std::string::npos);
+  // Every stage also becomes checked shader model 5 HLSL, for Direct3D 11.
+  const fs::path step = outcome.generated.parent_path().parent_path() / "shader_step";
+  const std::string fragment_hlsl = read_text(step / "tint.frag.hlsl");
+  EXPECT_NE(fragment_hlsl.find("SV_Target0"), std::string::npos);
+  EXPECT_NE(fragment_hlsl.find("main(SPIRV_Cross_Input"), std::string::npos);
+  EXPECT_NE(read_text(step / "corner.vert.hlsl").find("SV_Position"), std::string::npos);
+  EXPECT_FALSE(fs::exists(step / "tint.frag.hlsl.unchecked"));
 }
 
 TEST(ShaderStepTest, BrokenStagesFailTheBuild) {

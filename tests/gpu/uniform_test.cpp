@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gpu_test_shaders/two_samplers.h"
+#include "gpu_test_shaders/shared_block.h"
 #include "gpu_test_shaders/uniform_probe.h"
 #include "tests/gpu/gpu_fixture.h"
 
@@ -85,6 +86,32 @@ TEST_F(UniformTest, MembersArriveAtTheirOffsets) {
     };
     EXPECT_EQ(pixels, expected) << (named ? "named" : "by source binding");
   }
+}
+
+// One slot read by both stages: each stage sees what was written to it.
+TEST_F(UniformTest, OneBlockReadByBothStages) {
+  gpu::ShaderDesc desc;
+  desc.vertex_source = shaders::shared_block_vertex;
+  desc.fragment_source = shaders::shared_block_fragment;
+  desc.uniform_blocks[0] = {gpu::ShaderStage::Vertex, 0, 16, "shared_frame"};
+  desc.uniform_blocks[1] = {gpu::ShaderStage::Fragment, 0, 16, "shared_frame"};
+  gpu::PipelineDesc pipe;
+  pipe.shader = gpu::make_shader(desc);
+  pipe.depth.pixel_format = gpu::PixelFormat::None;
+  const gpu::Pipeline pipeline = gpu::make_pipeline(pipe);
+  ASSERT_EQ(gpu::query_pipeline_state(pipeline), gpu::ResourceState::Valid);
+  const Target target = make_target(4, 4);
+  const float value[4] = {1.0f, unit(51), unit(102), unit(153)};  // x = 1 covers the target
+  gpu::begin_pass(clear_pass(target, {0, 0, 0, 0}));
+  gpu::apply_pipeline(pipeline);
+  gpu::apply_uniforms(0, {value, sizeof value});
+  gpu::draw(0, 3, 1);
+  gpu::end_pass();
+  const Rgba p = pixel(read(target), 4, 2, 2);
+  EXPECT_EQ(p.r, 51);
+  EXPECT_EQ(p.g, 102);
+  EXPECT_EQ(p.b, 153);
+  EXPECT_EQ(p.a, 255);
 }
 
 TEST_F(UniformTest, WrongSizedBlocksAreNotUploaded) {

@@ -1,7 +1,8 @@
-// A fixed-capacity pool of records addressed by 32-bit ids. An id carries the
-// slot index (plus one, so 0 stays "none") in its low 16 bits and the slot's
-// generation in the high 16 bits, so a handle kept after its resource was
-// destroyed no longer finds anything, even when the slot is reused.
+// A fixed-capacity pool of records addressed by 32-bit ids, shared by the
+// backends. An id carries the slot index (plus one, so 0 stays "none") in its
+// low 16 bits and the slot's generation in the high 16 bits, so a handle kept
+// after its resource was destroyed no longer finds anything, even when the
+// slot is reused.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 #include "gpu/gpu.h"
 
-namespace gpu::gl {
+namespace gpu {
 
 template <typename T>
 class Pool {
@@ -84,4 +85,4 @@ class Pool {
   std::vector<uint32_t> free_;
 };
 
-}  // namespace gpu::gl
+}  // namespace gpu
