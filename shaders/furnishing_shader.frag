@@ -91,7 +91,9 @@ vec4 draw_label() {
   for (int i = 0; i < taps; ++i) {
     for (int j = 0; j < taps; ++j) {
       vec2 o = (vec2(float(i), float(j)) + 0.5) / float(taps) - 0.5;
-      sum += texture(furnishing_paint, clamp(uv + o.x * dx + o.y * dy, lo, hi)).r;
+      // The sheet has one level; an explicit level keeps the tap legal
+      // inside a loop whose count varies from pixel to pixel.
+      sum += textureLod(furnishing_paint, clamp(uv + o.x * dx + o.y * dy, lo, hi), 0.0).r;
     }
   }
   float coverage = sum / float(taps * taps);
