@@ -98,7 +98,6 @@ void read_workers(TankApp& app) {
   if (app.options.benchmark_seconds != 0) count_benchmark_events(app.benchmark_counters, camera, microphone);
   app.benchmark_counters.camera_frames = static_cast<uint32_t>(camera.count);
   app.benchmark_counters.audio_blocks = static_cast<uint32_t>(microphone.count);
-  update_device_readout(app.devices, camera, microphone, steady_seconds());
   react(app.aquarium, camera, microphone, app.width, app.height, steady_seconds());
 }
 

@@ -20,7 +20,6 @@
 #include "platform/window_event.h"
 #include "platform/work_area.h"
 #include "sensing/camera_body.h"
-#include "sensing/device_readout.h"
 #include "sensing/microphone_body.h"
 #include "sensing/sensor_worker.h"
 
@@ -67,7 +66,6 @@ struct TankApp {
   int fps_limit = 30;
   SensingPermission sensing;  // what the sensor workers may do this pass
   SensorWorkers workers;
-  DeviceReadout devices;      // device statuses, presence and meter for the panel
 
   // Settings store.
   bool random_habitat = false;
