@@ -33,6 +33,14 @@ constexpr uint32_t session_seed = 9;
 constexpr int session_style = 1;
 constexpr int rest_frames = 12;
 
+// The session lasts about 4.5 s once the camera runs; a sanitizer build
+// takes the frames (and starts) more slowly, so its run is longer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* benchmark_seconds = "6";
+#else
+constexpr const char* benchmark_seconds = "2";
+#endif
+
 // Gives the session's frames one by one, as fast as the camera body takes
 // them (the body paces itself like a camera); after the last frame the
 // person stays as they are.
@@ -114,7 +122,7 @@ TEST(GestureProgram, SwipesInFrontOfTheCameraSteerTheSchool) {
   app.workers.gesture = session_gesture_body;
   app.workers.listening = no_microphone;
   const std::string report = folder.file("r.json"), trace = folder.file("trace.csv");
-  const int code = run_tank_app(app, {"--benchmark", "2", "--benchmark-inputs", "--gesture-mode", "--input-debug",
+  const int code = run_tank_app(app, {"--benchmark", benchmark_seconds, "--benchmark-inputs", "--gesture-mode", "--input-debug",
                                       "--scene", "1", "--fish", "10", "--width", "320", "--height", "180",
                                       "--report", report, "--trace", trace});
   ASSERT_EQ(code, 0) << read_text(report);
