@@ -17,8 +17,6 @@
 #include "platform/close_signals.h"
 #include "platform/error.h"
 #include "platform/message_pump.h"
-#include "sensing/camera_body.h"
-#include "sensing/microphone_body.h"
 #include "platform/resident_libraries.h"
 #include "platform/utf8_path.h"
 
@@ -77,9 +75,9 @@ void render_aquarium(TankApp& app, const gpu::Swapchain& targets) {
 // Every pass: the workers run exactly when this pass allows them, the
 // camera with the body of the chosen mode.
 void configure_workers(TankApp& app) {
-  const SensorBody camera_body = app.aquarium.director.gesture_mode ? gesture_body : motion_follow_body;
+  const SensorBody camera_body = app.aquarium.director.gesture_mode ? app.workers.gesture : app.workers.motion_follow;
   app.workers.camera->configure(app.sensing.camera, camera_body, app.pose_model_path.string());
-  app.workers.microphone->configure(app.sensing.microphone, microphone_body, std::string());
+  app.workers.microphone->configure(app.sensing.microphone, app.workers.listening, std::string());
 }
 
 // Counted in benchmark runs: sweeps from the camera, claps and knocks from
@@ -100,7 +98,6 @@ void read_workers(TankApp& app) {
   if (app.options.benchmark_seconds != 0) count_benchmark_events(app.benchmark_counters, camera, microphone);
   app.benchmark_counters.camera_frames = static_cast<uint32_t>(camera.count);
   app.benchmark_counters.audio_blocks = static_cast<uint32_t>(microphone.count);
-  update_device_readout(app.devices, camera, microphone, steady_seconds());
   react(app.aquarium, camera, microphone, app.width, app.height, steady_seconds());
 }
 

@@ -19,7 +19,8 @@
 #include "platform/window.h"
 #include "platform/window_event.h"
 #include "platform/work_area.h"
-#include "sensing/device_readout.h"
+#include "sensing/camera_body.h"
+#include "sensing/microphone_body.h"
 #include "sensing/sensor_worker.h"
 
 namespace tidemere {
@@ -39,6 +40,11 @@ struct PresentationState {
 struct SensorWorkers {
   std::unique_ptr<SensorWorker> camera = std::make_unique<SensorWorker>();
   std::unique_ptr<SensorWorker> microphone = std::make_unique<SensorWorker>();
+  // The bodies the frame loop runs them with: the devices' own. A test that
+  // plays its own camera frames into the whole program hands in others.
+  SensorBody motion_follow = motion_follow_body;
+  SensorBody gesture = gesture_body;
+  SensorBody listening = microphone_body;
 };
 
 struct TankApp {
@@ -60,7 +66,6 @@ struct TankApp {
   int fps_limit = 30;
   SensingPermission sensing;  // what the sensor workers may do this pass
   SensorWorkers workers;
-  DeviceReadout devices;      // device statuses, presence and meter for the panel
 
   // Settings store.
   bool random_habitat = false;

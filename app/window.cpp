@@ -438,16 +438,17 @@ void prepare_interface(TankApp& app) {
   ui.screen_saver_run = is_screen_saver(app);
   ui.full_screen = app.presentation.exit_button_shown;
   ui.status_clock = app.presentation.scripted_clock;
-  // The device rows and the status line read what the workers last reported.
-  const DeviceReadout& readout = app.devices;
+  // The device rows and the status line read what the workers last reported,
+  // as the interaction processing keeps it (statuses, presence, meter).
+  const SensingState& sensing = app.aquarium.sensing;
   DeviceStatus& dev = ui.devices;
-  dev.camera_status = readout.camera_status;
-  dev.microphone_status = readout.microphone_status;
-  dev.camera_stage = readout.camera_presence;
-  dev.camera_access_denied = readout.camera_status == sensor_status::access_denied;
-  dev.microphone_access_denied = readout.microphone_status == sensor_status::access_denied;
-  dev.microphone_level = readout.microphone_meter;
-  dev.microphone_loud_time = readout.last_loud_time;
+  dev.camera_status = sensing.camera_status;
+  dev.microphone_status = sensing.microphone_status;
+  dev.camera_stage = sensing.camera_presence;
+  dev.camera_access_denied = sensing.camera_status == sensor_status::access_denied;
+  dev.microphone_access_denied = sensing.microphone_status == sensor_status::access_denied;
+  dev.microphone_level = sensing.meter;
+  dev.microphone_loud_time = sensing.last_loud_time;
 }
 
 double interface_redraw_in(const TankApp& app, double now) {

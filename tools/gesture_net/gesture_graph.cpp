@@ -6,6 +6,7 @@ namespace tidemere::gesture {
 namespace {
 
 constexpr float epsilon = 2e-3f;    // keeps motion estimates near zero when nothing moves
+constexpr float full_motion_energy = 4e-3f;  // mean cell change from which the motion's place counts fully
 
 std::string mean_over_time(OnnxBuilder& b, const std::string& x, const std::string& out) {
   auto& n = b.node("ReduceMean", {x}, out);
@@ -109,6 +110,12 @@ std::vector<std::string> scale_features(OnnxBuilder& b, int cell, const std::str
   auto oscillation = [&](const std::string& mean_signed, const std::string& mean_abs, const std::string& name) {
     return b.op("Sub", {mean_abs, b.op("Abs", {mean_signed}, name + "_net")}, name);
   };
+  // Where the motion is means something only when something moves: with
+  // hardly any change (a person sitting still, a camera's flicker) the
+  // centroid wanders at random, so its spread and travel are scaled down.
+  const std::string energy_mean = mean_over_time(b, energy, p + "energy_mean");
+  const std::string gate = b.op("Min", {b.op("Mul", {energy_mean, "energy_scale"}, p + "energy_ratio"), "one"}, p + "gate");
+  auto gated = [&](const std::string& x) { return b.op("Mul", {x, gate}, x + "_gated"); };
   const std::string um = mean_over_time(b, u, p + "u_mean"), ua = mean_over_time(b, b.op("Abs", {u}, p + "u_abs"), p + "u_abs_mean");
   const std::string vm = mean_over_time(b, v, p + "v_mean"), va = mean_over_time(b, b.op("Abs", {v}, p + "v_abs"), p + "v_abs_mean");
   const std::string km = mean_over_time(b, growth, p + "k_mean");
@@ -116,12 +123,12 @@ std::vector<std::string> scale_features(OnnxBuilder& b, int cell, const std::str
   return {
       scalar(um), scalar(ua), scalar(oscillation(um, ua, p + "u_osc")), scalar(reversal_energy(b, u, p + "u_rev")),
       scalar(vm), scalar(va), scalar(oscillation(vm, va, p + "v_osc")), scalar(reversal_energy(b, v, p + "v_rev")),
-      scalar(km), scalar(ka), scalar(mean_over_time(b, energy, p + "energy_mean")),
+      scalar(km), scalar(ka), scalar(energy_mean),
       scalar(mean_over_time(b, cy, p + "height_mean")),
       // Where the motion is, frame by frame: its spread and its travel over
       // the clip do not alias however fast the hand moves.
-      scalar(spread(cx, p + "centre_x")), scalar(spread(cy, p + "centre_y")),
-      scalar(travel(cx, p + "centre_x")), scalar(travel(cy, p + "centre_y"))};
+      scalar(gated(spread(cx, p + "centre_x"))), scalar(gated(spread(cy, p + "centre_y"))),
+      scalar(gated(travel(cx, p + "centre_x"))), scalar(gated(travel(cy, p + "centre_y")))};
 }
 
 }  // namespace
@@ -145,6 +152,8 @@ std::string build_gesture_model(const GestureHead* head) {
   b.int64s("split_ones", {1, 1, 1});
   b.int64s("axes_space", {3, 4});
   b.floats("epsilon", {}, {epsilon});
+  b.floats("energy_scale", {}, {1.0f / full_motion_energy});
+  b.floats("one", {}, {1.0f});
   b.int64s("slice_0", {0});
   b.int64s("slice_1", {1});
   b.int64s("slice_6", {6});

@@ -214,12 +214,17 @@ std::vector<HandPose> path_of(Motion motion, Random& r) {
   return path;
 }
 
-}  // namespace
-
-Clip draw_clip(Motion motion, uint32_t seed, int style) {
+Random seeded(uint32_t seed, int style) {
   Random r{seed * 2654435761u + 0x9e3779b9u + static_cast<uint32_t>(style) * 7919u};
   if (r.s == 0) r.s = 1;
   r.next();
+  return r;
+}
+
+}  // namespace
+
+Clip draw_clip(Motion motion, uint32_t seed, int style) {
+  Random r = seeded(seed, style);
   const Scene scene = make_scene(r, style);
   const auto path = path_of(motion, r);
   Clip clip;
@@ -237,6 +242,27 @@ Clip draw_clip(Motion motion, uint32_t seed, int style) {
     }
     Random noise{seed * 31u + static_cast<uint32_t>(f) * 977u + 1u};
     draw_frame(scene, path[f], sx, sy, light, noise, clip.frames[f]);
+  }
+  return clip;
+}
+
+Clip draw_swipe_session(uint32_t seed, int style, int rest_frames) {
+  Random r = seeded(seed, style);
+  const Scene scene = make_scene(r, style);
+  const auto path = path_of(Motion::swipe_left, r);
+  std::vector<HandPose> poses;
+  auto rest = [&](const HandPose& at) { poses.insert(poses.end(), rest_frames, at); };
+  rest(path.front());
+  poses.insert(poses.end(), path.begin(), path.end());
+  rest(path.back());
+  poses.insert(poses.end(), path.rbegin(), path.rend());
+  rest(path.front());
+  Clip clip;
+  clip.frames.resize(poses.size());
+  for (size_t f = 0; f < poses.size(); ++f) {
+    // Every frame its own sensor noise, as a camera gives.
+    Random noise{seed * 31u + static_cast<uint32_t>(f) * 977u + 1u};
+    draw_frame(scene, poses[f], 0, 0, 1, noise, clip.frames[f]);
   }
   return clip;
 }

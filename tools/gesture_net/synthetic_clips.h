@@ -37,4 +37,10 @@ struct Clip {
 
 Clip draw_clip(Motion motion, uint32_t seed, int style);
 
+// What a camera at the recognisers' rate sees of the person of a swipe clip
+// over a longer while: the hand resting where the swipe starts for
+// `rest_frames`, the swipe toward larger image x (eight frames), a rest where
+// it ended, the same swipe back toward smaller x, and a rest again.
+Clip draw_swipe_session(uint32_t seed, int style, int rest_frames);
+
 }  // namespace tidemere::gesture
