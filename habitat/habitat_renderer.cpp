@@ -3,6 +3,8 @@
 #include "habitat/habitat_blocks.h"
 #include "platform/error.h"
 #include "render/pipelines.h"
+#include "render/program_source.h"
+#include "shaders/biome_depth_shader.h"
 #include "shaders/biome_cast_shader.h"
 #include "shaders/biome_material_shader.h"
 #include "shaders/biome_plume_shader.h"
@@ -63,6 +65,55 @@ void model_inputs(gpu::PipelineDesc& desc) {
 }
 
 bool valid(gpu::Pipeline p) { return gpu::query_pipeline_state(p) == gpu::ResourceState::Valid; }
+
+// The pipelines of the general programs with these programs in place.
+gpu::PipelineDesc with_shader(gpu::PipelineDesc desc, gpu::Shader shader) {
+  desc.shader = shader;
+  return desc;
+}
+
+// The layered frame's programs for scenery (class 1) or animals (class 2):
+// the same sources with the class as a constant and an invariant position.
+void make_class_programs(ModelClassPrograms& c, int model_class, const gpu::PipelineDesc& solid,
+                         const gpu::PipelineDesc& backdrop, const gpu::PipelineDesc& floater,
+                         const gpu::PipelineDesc& cast, const gpu::Environment& display) {
+  const std::string vertex =
+      with_invariant_position(with_constant(shaders::biome_material_shader_vertex, 0, model_class).c_str());
+  const std::string material = with_constant(shaders::biome_material_shader_fragment, 0, model_class);
+  auto program = [&](const char* fragment, bool lit, const char* label) {
+    gpu::ShaderDesc desc = model_shader_desc(vertex.c_str(), fragment, lit, label);
+    desc.specialised = true;
+    return gpu::make_shader(desc);
+  };
+  c.material = program(material.c_str(), true, "biome material class");
+  c.depth_shader = program(shaders::biome_depth_shader_fragment, false, "biome depth");
+  c.cast_shader = program(shaders::biome_cast_shader_fragment, false, "biome cast class");
+
+  gpu::PipelineDesc depth = display_pipeline(c.depth_shader, display, "biome depth");
+  model_inputs(depth);
+  depth.depth.write_enabled = true;
+  depth.colors[0].write_enabled = false;
+  c.depth = gpu::make_pipeline(depth);
+  c.solid = gpu::make_pipeline(with_shader(solid, c.material));
+  if (model_class == 1) c.backdrop = gpu::make_pipeline(with_shader(backdrop, c.material));
+  if (model_class == 2) c.floater = gpu::make_pipeline(with_shader(floater, c.material));
+  c.cast = gpu::make_pipeline(with_shader(cast, c.cast_shader));
+}
+
+bool valid(const ModelClassPrograms& c, int model_class) {
+  return valid(c.depth) && valid(c.solid) && valid(c.cast) && (model_class != 1 || valid(c.backdrop)) &&
+         (model_class != 2 || valid(c.floater));
+}
+
+void destroy_class_programs(ModelClassPrograms& c) {
+  for (gpu::Pipeline* p : {&c.depth, &c.solid, &c.backdrop, &c.floater, &c.cast}) {
+    if (p->id) gpu::destroy_pipeline(*p);
+  }
+  for (gpu::Shader* s : {&c.material, &c.depth_shader, &c.cast_shader}) {
+    if (s->id) gpu::destroy_shader(*s);
+  }
+  c = {};
+}
 
 }  // namespace
 
@@ -126,6 +177,17 @@ void create_habitat_renderer(HabitatScene& r, const std::filesystem::path& folde
     if (!valid(p)) throw Error("Biome pipeline unavailable");
   }
 
+  if (software_device) {
+    make_class_programs(r.scenery, 1, solid, backdrop, floater, cast, display);
+    make_class_programs(r.animals, 2, solid, backdrop, floater, cast, display);
+    // The water lies behind everything: it stays where no depth was stored.
+    gpu::PipelineDesc water = display_pipeline(r.water_shader, display, "biome layered water");
+    water.depth.compare = gpu::CompareFunc::Less;
+    r.layered_water = gpu::make_pipeline(water);
+    // Without them every frame is drawn in one layer by the general programs.
+    r.layered = valid(r.scenery, 1) && valid(r.animals, 2) && valid(r.layered_water);
+  }
+
   gpu::SamplerDesc sampler;
   sampler.min_filter = sampler.mag_filter = sampler.mipmap_filter = gpu::Filter::Linear;
   if (software_device) sampler.mipmap_filter = gpu::Filter::Nearest;
@@ -172,6 +234,11 @@ void destroy_habitat_renderer(HabitatScene& r) {
   }
   if (r.sampler.id) gpu::destroy_sampler(r.sampler);
   r.sampler = {};
+  destroy_class_programs(r.scenery);
+  destroy_class_programs(r.animals);
+  if (r.layered_water.id) gpu::destroy_pipeline(r.layered_water);
+  r.layered_water = {};
+  r.layered = false;
 }
 
 }  // namespace tidemere

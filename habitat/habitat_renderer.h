@@ -14,6 +14,13 @@
 
 namespace tidemere {
 
+// The programs and pipelines of a layered frame for one class of model.
+// The backdrop is drawn only by scenery programs, floaters only by animal ones.
+struct ModelClassPrograms {
+  gpu::Shader material, depth_shader, cast_shader;
+  gpu::Pipeline depth, solid, backdrop, floater, cast;
+};
+
 struct HabitatScene {
   int habitat_index = -1;  // the resident habitat, -1 when none
   std::filesystem::path folder;
@@ -24,7 +31,20 @@ struct HabitatScene {
   gpu::Shader material_shader, cast_shader, water_shader, shell_sand_shader, plume_shader;
   gpu::Pipeline backdrop, solid, cast, floater, water, shell_sand, plume;
   gpu::Sampler sampler;
+
+  // On the software rasteriser a frame begins with the depth of the solid
+  // models' fully opaque texels: whatever lies behind them never shows,
+  // so the water (drawn only where no such texel stands), the backdrop and
+  // the hidden layers of the models then fail the depth test before they
+  // are shaded. Scenery and animals draw with programs specialised to their
+  // class (that rasteriser runs both sides of every branch), and every
+  // model program places its vertices by the same arithmetic, so the colour
+  // meets exactly the depth stored first.
+  bool layered = false;
+  ModelClassPrograms scenery, animals;
+  gpu::Pipeline layered_water;
 };
+
 
 // Keeps the habitat folder and creates the programs, pipelines and sampler
 // for targets of the display's formats. Fails with "Biome pipeline

@@ -27,6 +27,11 @@ layout(binding = 2) uniform sampler2D bio_flux;
 
 layout(location = 0) out vec4 out_colour;
 
+// Which models the program shades: 0 every kind, 1 scenery only (no
+// rounded normal), 2 animals only; a software rasteriser runs both sides of
+// a branch otherwise.
+layout(constant_id = 0) const int model_class = 0;
+
 float shadow_at(vec2 uv, float height) {
   float dark = 0.0;
   const vec2 taps[5] = vec2[5](vec2(0.0), vec2(1.0, 0.0), vec2(-1.0, 0.0), vec2(0.0, 1.0), vec2(0.0, -1.0));
@@ -52,7 +57,7 @@ void main() {
   vec3 n = normalize(cross(dFdx(in_world), dFdy(in_world)));
   if (n.z < 0.0) n = -n;
   // Animals shade mostly by their rounded normal, so bodies read smooth.
-  if (dot(in_round, in_round) > 0.01) {
+  if (model_class != 1 && dot(in_round, in_round) > 0.01) {
     vec3 r = normalize(in_round);
     if (r.z < 0.0) r = -r;
     n = normalize(mix(n, r, 0.75));
