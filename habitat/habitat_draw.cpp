@@ -140,9 +140,14 @@ void draw_habitat(HabitatScene& r, HabitatLife& life, const HabitatPassInputs& i
 
   auto solid_kind = [](uint32_t kind) { return kind != 12 && !is_floater_kind(kind); };
   if (r.layered) {
-    // Nearest first, so the depth test spares the coverage reads of what they hide.
+    // Nearest first, so the depth test spares the coverage reads of what
+    // they hide; models without an opaque texel would store nothing.
     gpu::mark_stage_group("habitat depth");
-    draw_layer(r, Layer::depth, std::ranges::reverse_view(records), solid_kind, nullptr, {}, {});
+    const std::vector<HabitatModel>& models = r.pack.models;
+    std::vector<DrawRecord> occluders;
+    for (auto record = records.rbegin(); record != records.rend(); ++record)
+      if (solid_kind(record->kind) && models[record->model].opaque_texels) occluders.push_back(*record);
+    draw_layer(r, Layer::depth, occluders, solid_kind, nullptr, {}, {});
   }
 
   gpu::mark_stage_group("habitat water");
