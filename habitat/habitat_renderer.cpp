@@ -72,7 +72,8 @@ gpu::PipelineDesc with_shader(gpu::PipelineDesc desc, gpu::Shader shader) {
   return desc;
 }
 
-// The layered frame's programs for scenery (class 1) or animals (class 2):
+// The layered frame's programs for scenery (class 1), animals (class 2) or
+// the light shafts (class 3):
 // the same sources with the class as a constant and an invariant position.
 void make_class_programs(ModelClassPrograms& c, int model_class, const gpu::PipelineDesc& solid,
                          const gpu::PipelineDesc& backdrop, const gpu::PipelineDesc& floater,
@@ -180,12 +181,13 @@ void create_habitat_renderer(HabitatScene& r, const std::filesystem::path& folde
   if (software_device) {
     make_class_programs(r.scenery, 1, solid, backdrop, floater, cast, display);
     make_class_programs(r.animals, 2, solid, backdrop, floater, cast, display);
+    make_class_programs(r.shafts, 3, solid, backdrop, floater, cast, display);
     // The water lies behind everything: it stays where no depth was stored.
     gpu::PipelineDesc water = display_pipeline(r.water_shader, display, "biome layered water");
     water.depth.compare = gpu::CompareFunc::Less;
     r.layered_water = gpu::make_pipeline(water);
     // Without them every frame is drawn in one layer by the general programs.
-    r.layered = valid(r.scenery, 1) && valid(r.animals, 2) && valid(r.layered_water);
+    r.layered = valid(r.scenery, 1) && valid(r.animals, 2) && valid(r.shafts, 3) && valid(r.layered_water);
   }
 
   gpu::SamplerDesc sampler;
@@ -236,6 +238,7 @@ void destroy_habitat_renderer(HabitatScene& r) {
   r.sampler = {};
   destroy_class_programs(r.scenery);
   destroy_class_programs(r.animals);
+  destroy_class_programs(r.shafts);
   if (r.layered_water.id) gpu::destroy_pipeline(r.layered_water);
   r.layered_water = {};
   r.layered = false;

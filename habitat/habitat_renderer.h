@@ -41,7 +41,7 @@ struct HabitatScene {
   // model program places its vertices by the same arithmetic, so the colour
   // meets exactly the depth stored first.
   bool layered = false;
-  ModelClassPrograms scenery, animals;
+  ModelClassPrograms scenery, animals, shafts;  // shafts: the kind-10 light shafts
   gpu::Pipeline layered_water;
 };
 

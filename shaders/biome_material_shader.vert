@@ -37,7 +37,7 @@ layout(location = 4) out float out_glow;       // floaters glow faintly at night
 layout(location = 5) out vec3 out_round;       // animals: a rounded normal, 0 for scenery
 
 // Which models a program places: 0 every kind, 1 scenery only, 2 animals
-// only. A software rasteriser runs both sides of a branch, so programs that
+// only, 3 the light shafts (scenery). A software rasteriser runs both sides of a branch, so programs that
 // know their side skip the other's arithmetic.
 layout(constant_id = 0) const int model_class = 0;
 
@@ -85,7 +85,7 @@ void main() {
   float t = _18_lens_time.z;
   vec3 world;
   vec3 round_normal = vec3(0.0);
-  bool scenery = model_class == 0 ? is_scenery(kind) : model_class == 1;
+  bool scenery = model_class == 0 ? is_scenery(kind) : model_class != 2;
   if (scenery) {
     world = sway_scenery(in_position, kind, in_weight, t) + vec3(0.0, 0.0, _18_placement.z);
   } else {
