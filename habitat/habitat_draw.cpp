@@ -51,7 +51,10 @@ gpu::Pipeline layer_pipeline(const HabitatScene& r, Layer layer, uint32_t kind) 
       case Layer::depth: return {};
     }
   }
-  const ModelClassPrograms& c = kind == 10 ? r.shafts : is_scenery_kind(kind) ? r.scenery : r.animals;
+  const ModelClassPrograms& c = kind == 10   ? r.shafts
+                                : kind == 12 ? r.backdrops
+                                : is_scenery_kind(kind) ? r.scenery
+                                                        : r.animals;
   switch (layer) {
     case Layer::depth: return c.depth;
     case Layer::backdrop: return c.backdrop.id ? c.backdrop : r.backdrop;

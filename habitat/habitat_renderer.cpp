@@ -72,8 +72,8 @@ gpu::PipelineDesc with_shader(gpu::PipelineDesc desc, gpu::Shader shader) {
   return desc;
 }
 
-// The layered frame's programs for scenery (class 1), animals (class 2) or
-// the light shafts (class 3):
+// The layered frame's programs for scenery (class 1), animals (class 2),
+// the light shafts (class 3) or the backdrop (class 4):
 // the same sources with the class as a constant and an invariant position.
 void make_class_programs(ModelClassPrograms& c, int model_class, const gpu::PipelineDesc& solid,
                          const gpu::PipelineDesc& backdrop, const gpu::PipelineDesc& floater,
@@ -96,13 +96,13 @@ void make_class_programs(ModelClassPrograms& c, int model_class, const gpu::Pipe
   depth.colors[0].write_enabled = false;
   c.depth = gpu::make_pipeline(depth);
   c.solid = gpu::make_pipeline(with_shader(solid, c.material));
-  if (model_class == 1) c.backdrop = gpu::make_pipeline(with_shader(backdrop, c.material));
+  if (model_class == 4) c.backdrop = gpu::make_pipeline(with_shader(backdrop, c.material));
   if (model_class == 2) c.floater = gpu::make_pipeline(with_shader(floater, c.material));
   c.cast = gpu::make_pipeline(with_shader(cast, c.cast_shader));
 }
 
 bool valid(const ModelClassPrograms& c, int model_class) {
-  return valid(c.depth) && valid(c.solid) && valid(c.cast) && (model_class != 1 || valid(c.backdrop)) &&
+  return valid(c.depth) && valid(c.solid) && valid(c.cast) && (model_class != 4 || valid(c.backdrop)) &&
          (model_class != 2 || valid(c.floater));
 }
 
@@ -182,12 +182,14 @@ void create_habitat_renderer(HabitatScene& r, const std::filesystem::path& folde
     make_class_programs(r.scenery, 1, solid, backdrop, floater, cast, display);
     make_class_programs(r.animals, 2, solid, backdrop, floater, cast, display);
     make_class_programs(r.shafts, 3, solid, backdrop, floater, cast, display);
+    make_class_programs(r.backdrops, 4, solid, backdrop, floater, cast, display);
     // The water lies behind everything: it stays where no depth was stored.
     gpu::PipelineDesc water = display_pipeline(r.water_shader, display, "biome layered water");
     water.depth.compare = gpu::CompareFunc::Less;
     r.layered_water = gpu::make_pipeline(water);
     // Without them every frame is drawn in one layer by the general programs.
-    r.layered = valid(r.scenery, 1) && valid(r.animals, 2) && valid(r.shafts, 3) && valid(r.layered_water);
+    r.layered = valid(r.scenery, 1) && valid(r.animals, 2) && valid(r.shafts, 3) && valid(r.backdrops, 4) &&
+                 valid(r.layered_water);
   }
 
   gpu::SamplerDesc sampler;
@@ -239,6 +241,7 @@ void destroy_habitat_renderer(HabitatScene& r) {
   destroy_class_programs(r.scenery);
   destroy_class_programs(r.animals);
   destroy_class_programs(r.shafts);
+  destroy_class_programs(r.backdrops);
   if (r.layered_water.id) gpu::destroy_pipeline(r.layered_water);
   r.layered_water = {};
   r.layered = false;

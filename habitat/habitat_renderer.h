@@ -15,7 +15,7 @@
 namespace tidemere {
 
 // The programs and pipelines of a layered frame for one class of model.
-// The backdrop is drawn only by scenery programs, floaters only by animal ones.
+// The backdrop pipeline exists only in the backdrop class, the floater one only in the animals.
 struct ModelClassPrograms {
   gpu::Shader material, depth_shader, cast_shader;
   gpu::Pipeline depth, solid, backdrop, floater, cast;
@@ -41,7 +41,7 @@ struct HabitatScene {
   // model program places its vertices by the same arithmetic, so the colour
   // meets exactly the depth stored first.
   bool layered = false;
-  ModelClassPrograms scenery, animals, shafts;  // shafts: the kind-10 light shafts
+  ModelClassPrograms scenery, animals, shafts, backdrops;  // the light shafts are kind 10, backdrops 12
   gpu::Pipeline layered_water;
 };
 

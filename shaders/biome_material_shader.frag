@@ -30,8 +30,10 @@ layout(location = 0) out vec4 out_colour;
 // Which models the program shades: 0 every kind, 1 scenery only (no
 // rounded normal), 2 animals only, 3 the light shafts alone (scenery that
 // hangs as faint veils in open water: on the software rasteriser they take
-// neither caustics nor shadows, which barely show on them); a software
-// rasteriser runs both sides of a branch otherwise.
+// neither caustics nor shadows, which barely show on them), 4 the backdrop
+// alone (it stands upright at the back, where no caustic reaches: light
+// that faces up is all they fall on); a software rasteriser runs both
+// sides of a branch otherwise.
 layout(constant_id = 0) const int model_class = 0;
 
 float shadow_at(vec2 uv, float height) {
@@ -59,7 +61,7 @@ void main() {
   vec3 n = normalize(cross(dFdx(in_world), dFdy(in_world)));
   if (n.z < 0.0) n = -n;
   // Animals shade mostly by their rounded normal, so bodies read smooth.
-  if (model_class != 1 && model_class != 3 && dot(in_round, in_round) > 0.01) {
+  if ((model_class == 0 || model_class == 2) && dot(in_round, in_round) > 0.01) {
     vec3 r = normalize(in_round);
     if (r.z < 0.0) r = -r;
     n = normalize(mix(n, r, 0.75));
@@ -75,10 +77,8 @@ void main() {
   float c1 = texture(bio_flux, cp + vec2(t * 0.011, t * 0.007)).r;
   float c2 = texture(bio_flux, cp * 1.37 + vec2(-t * 0.008, t * 0.012)).r;
   float caustic = min(c1, c2) * up * smoothstep(-230.0, 150.0, in_world.y);
-  if (model_class != 3) {
-    light += vec3(0.9, 0.95, 0.8) * caustic * 0.55 * (1.0 - night);
-    light *= 1.0 - 0.5 * shadow_at(in_shadow_uv, in_world.y);
-  }
+  if (model_class != 3 && model_class != 4) light += vec3(0.9, 0.95, 0.8) * caustic * 0.55 * (1.0 - night);
+  if (model_class != 3) light *= 1.0 - 0.5 * shadow_at(in_shadow_uv, in_world.y);
 
   vec3 colour = paint.rgb * light * (g * 1.2 - _184_lamp_time.w * 0.2);
   // Deeper water is dimmer; the far back melts into the water colour.

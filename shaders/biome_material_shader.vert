@@ -37,7 +37,7 @@ layout(location = 4) out float out_glow;       // floaters glow faintly at night
 layout(location = 5) out vec3 out_round;       // animals: a rounded normal, 0 for scenery
 
 // Which models a program places: 0 every kind, 1 scenery only, 2 animals
-// only, 3 the light shafts (scenery). A software rasteriser runs both sides of a branch, so programs that
+// only, 3 the light shafts and 4 the backdrop (both scenery). A software rasteriser runs both sides of a branch, so programs that
 // know their side skip the other's arithmetic.
 layout(constant_id = 0) const int model_class = 0;
 
