@@ -114,6 +114,8 @@ struct HabitatModel {
   // Whether any texel of the image may be fully opaque (false: every texel
   // lets what lies behind show through).
   bool opaque_texels = true;
+  // Whether every texel of every level is fully opaque (nothing is ever discarded).
+  bool whole_coverage = false;
 };
 
 // The pack's part of the habitat renderer's state.

@@ -51,6 +51,7 @@ void load_habitat_pack(InputStream& in, int habitat_index, HabitatPack& pack) {
                        &t.bytes, "habitat texture"};
     if (!make_texture(upload, model.image, model.view)) fail("Biome image upload failed");
     model.opaque_texels = may_have_opaque_texel(t);
+    model.whole_coverage = !t.bytes.empty() && lowest_alpha(t) >= 1.0f;
     data.texture.bytes = {};
   };
   BiomePackInfo info = read_biome_pack(in, habitat_index, sinks);

@@ -41,7 +41,8 @@ enum class Layer { depth, backdrop, solid, floater, cast };
 
 // The pipeline a record draws with in a layer: the general one, or in
 // layered frames its class's.
-gpu::Pipeline layer_pipeline(const HabitatScene& r, Layer layer, uint32_t kind) {
+gpu::Pipeline layer_pipeline(const HabitatScene& r, Layer layer, const DrawRecord& record) {
+  const uint32_t kind = record.kind;
   if (!r.layered) {
     switch (layer) {
       case Layer::backdrop: return r.backdrop;
@@ -55,12 +56,13 @@ gpu::Pipeline layer_pipeline(const HabitatScene& r, Layer layer, uint32_t kind) 
                                 : kind == 12 ? r.backdrops
                                 : is_scenery_kind(kind) ? r.scenery
                                                         : r.animals;
+  const bool whole = r.pack.models[record.model].whole_coverage;
   switch (layer) {
-    case Layer::depth: return c.depth;
+    case Layer::depth: return whole ? c.depth_fill : c.depth;
     case Layer::backdrop: return c.backdrop.id ? c.backdrop : r.backdrop;
     case Layer::solid: return c.solid;
     case Layer::floater: return c.floater.id ? c.floater : r.floater;
-    case Layer::cast: return c.cast;
+    case Layer::cast: return whole ? c.cast_fill : c.cast;
   }
   return {};
 }
@@ -72,7 +74,7 @@ void draw_layer(const HabitatScene& r, Layer layer, const Records& records, Want
   gpu::Pipeline applied;
   for (DrawRecord record : records) {
     if (!wanted(record.kind)) continue;
-    const gpu::Pipeline p = layer_pipeline(r, layer, record.kind);
+    const gpu::Pipeline p = layer_pipeline(r, layer, record);
     if (p.id != applied.id) {
       gpu::apply_pipeline(p);
       applied = p;

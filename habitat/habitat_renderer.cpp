@@ -4,7 +4,9 @@
 #include "platform/error.h"
 #include "render/pipelines.h"
 #include "render/program_source.h"
+#include "shaders/biome_cast_fill_shader.h"
 #include "shaders/biome_depth_shader.h"
+#include "shaders/biome_fill_shader.h"
 #include "shaders/biome_cast_shader.h"
 #include "shaders/biome_material_shader.h"
 #include "shaders/biome_plume_shader.h"
@@ -81,36 +83,46 @@ void make_class_programs(ModelClassPrograms& c, int model_class, const gpu::Pipe
   const std::string vertex =
       with_invariant_position(with_constant(shaders::biome_material_shader_vertex, 0, model_class).c_str());
   const std::string material = with_constant(shaders::biome_material_shader_fragment, 0, model_class);
-  auto program = [&](const char* fragment, bool lit, const char* label) {
+  auto program = [&](const char* fragment, bool lit, const char* label, bool reads_paint = true) {
     gpu::ShaderDesc desc = model_shader_desc(vertex.c_str(), fragment, lit, label);
+    if (!reads_paint) desc.pairs[0] = {};
     desc.specialised = true;
     return gpu::make_shader(desc);
   };
   c.material = program(material.c_str(), true, "biome material class");
   c.depth_shader = program(shaders::biome_depth_shader_fragment, false, "biome depth");
   c.cast_shader = program(shaders::biome_cast_shader_fragment, false, "biome cast class");
+  c.fill_shader = program(shaders::biome_fill_shader_fragment, false, "biome fill", false);
+  c.cast_fill_shader = program(shaders::biome_cast_fill_shader_fragment, false, "biome cast fill", false);
 
   gpu::PipelineDesc depth = display_pipeline(c.depth_shader, display, "biome depth");
   model_inputs(depth);
   depth.depth.write_enabled = true;
   depth.colors[0].write_enabled = false;
   c.depth = gpu::make_pipeline(depth);
+  depth.shader = c.fill_shader;
+  depth.label = "biome depth fill";
+  c.depth_fill = gpu::make_pipeline(depth);
   c.solid = gpu::make_pipeline(with_shader(solid, c.material));
   if (model_class == 4) c.backdrop = gpu::make_pipeline(with_shader(backdrop, c.material));
   if (model_class == 2) c.floater = gpu::make_pipeline(with_shader(floater, c.material));
   c.cast = gpu::make_pipeline(with_shader(cast, c.cast_shader));
+  gpu::PipelineDesc cast_fill = with_shader(cast, c.cast_fill_shader);
+  cast_fill.label = "biome cast fill";
+  c.cast_fill = gpu::make_pipeline(cast_fill);
 }
 
 bool valid(const ModelClassPrograms& c, int model_class) {
-  return valid(c.depth) && valid(c.solid) && valid(c.cast) && (model_class != 4 || valid(c.backdrop)) &&
+  return valid(c.depth) && valid(c.depth_fill) && valid(c.solid) && valid(c.cast) && valid(c.cast_fill) &&
+         (model_class != 4 || valid(c.backdrop)) &&
          (model_class != 2 || valid(c.floater));
 }
 
 void destroy_class_programs(ModelClassPrograms& c) {
-  for (gpu::Pipeline* p : {&c.depth, &c.solid, &c.backdrop, &c.floater, &c.cast}) {
+  for (gpu::Pipeline* p : {&c.depth, &c.solid, &c.backdrop, &c.floater, &c.cast, &c.depth_fill, &c.cast_fill}) {
     if (p->id) gpu::destroy_pipeline(*p);
   }
-  for (gpu::Shader* s : {&c.material, &c.depth_shader, &c.cast_shader}) {
+  for (gpu::Shader* s : {&c.material, &c.depth_shader, &c.cast_shader, &c.fill_shader, &c.cast_fill_shader}) {
     if (s->id) gpu::destroy_shader(*s);
   }
   c = {};
