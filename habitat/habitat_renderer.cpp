@@ -34,10 +34,10 @@ gpu::ShaderDesc model_shader_desc(const char* vertex, const char* fragment, bool
   return desc;
 }
 
-gpu::Shader make_water_shader() {
+gpu::Shader make_water_shader(const char* fragment = shaders::biome_water_shader_fragment) {
   gpu::ShaderDesc desc;
   desc.vertex_source = shaders::biome_water_shader_vertex;
-  desc.fragment_source = shaders::biome_water_shader_fragment;
+  desc.fragment_source = fragment;
   desc.uniform_blocks[0] = {ShaderStage::Fragment, 0, sizeof(WaterPaletteBlock), "water_palette"};
   desc.pairs[0] = {ShaderStage::Fragment, 0, 0, "panoramic_banks"};
   desc.label = "biome water";
@@ -196,7 +196,9 @@ void create_habitat_renderer(HabitatScene& r, const std::filesystem::path& folde
     make_class_programs(r.shafts, 3, solid, backdrop, floater, cast, display);
     make_class_programs(r.backdrops, 4, solid, backdrop, floater, cast, display);
     // The water lies behind everything: it stays where no depth was stored.
-    gpu::PipelineDesc water = display_pipeline(r.water_shader, display, "biome layered water");
+    const std::string products = with_constant(shaders::biome_water_shader_fragment, 0, 1);
+    r.layered_water_shader = make_water_shader(products.c_str());
+    gpu::PipelineDesc water = display_pipeline(r.layered_water_shader, display, "biome layered water");
     water.depth.compare = gpu::CompareFunc::Less;
     r.layered_water = gpu::make_pipeline(water);
     // Without them every frame is drawn in one layer by the general programs.
@@ -256,6 +258,8 @@ void destroy_habitat_renderer(HabitatScene& r) {
   destroy_class_programs(r.backdrops);
   if (r.layered_water.id) gpu::destroy_pipeline(r.layered_water);
   r.layered_water = {};
+  if (r.layered_water_shader.id) gpu::destroy_shader(r.layered_water_shader);
+  r.layered_water_shader = {};
   r.layered = false;
 }
 

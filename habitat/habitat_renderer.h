@@ -44,6 +44,7 @@ struct HabitatScene {
   // meets exactly the depth stored first.
   bool layered = false;
   ModelClassPrograms scenery, animals, shafts, backdrops;  // the light shafts are kind 10, backdrops 12
+  gpu::Shader layered_water_shader;  // whole powers by products
   gpu::Pipeline layered_water;
 };
 
