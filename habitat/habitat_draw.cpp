@@ -94,7 +94,22 @@ void cast_shadows(const HabitatScene& r, const std::vector<DrawRecord>& records,
   pass.attachments.depth_stencil = in.shadow_depth;
   pass.label = "habitat shadow cast";
   gpu::begin_pass(pass);
-  draw_layer(r, Layer::cast, records, casts_shadow, nullptr, {}, {}, true);
+  if (!r.layered) {
+    draw_layer(r, Layer::cast, records, casts_shadow, nullptr, {}, {}, true);
+  } else {
+    // The highest mark wins whatever the order, so layered frames cast the
+    // animals first, highest first (placement y grows downward), and the
+    // scenery after them, the bed last: the depth test then spares the
+    // coverage reads of what lies below.
+    std::vector<DrawRecord> casters(records.begin(), records.end());
+    auto rank = [](const DrawRecord& d) {
+      if (!is_scenery_kind(d.kind)) return d.frame.placement[1] - 1e6f;
+      return d.kind == 3 ? 1e6f : 0.0f;
+    };
+    std::stable_sort(casters.begin(), casters.end(),
+                     [&](const DrawRecord& a, const DrawRecord& b) { return rank(a) < rank(b); });
+    draw_layer(r, Layer::cast, casters, casts_shadow, nullptr, {}, {}, true);
+  }
   gpu::end_pass();
 }
 
