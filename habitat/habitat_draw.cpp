@@ -1,7 +1,6 @@
 #include "habitat/habitat_draw.h"
 
 #include <algorithm>
-#include <ranges>
 #include <vector>
 
 #include "habitat/habitat_blocks.h"
