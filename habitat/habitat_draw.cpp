@@ -59,7 +59,7 @@ gpu::Pipeline layer_pipeline(const HabitatScene& r, Layer layer, const DrawRecor
   switch (layer) {
     case Layer::depth: return whole ? c.depth_fill : c.depth;
     case Layer::backdrop: return c.backdrop.id ? c.backdrop : r.backdrop;
-    case Layer::solid: return c.solid;
+    case Layer::solid: return whole && !r.multisampled ? c.solid_whole : c.solid;
     case Layer::floater: return c.floater.id ? c.floater : r.floater;
     case Layer::cast: return whole ? c.cast_fill : c.cast;
   }

@@ -90,6 +90,8 @@ void make_class_programs(ModelClassPrograms& c, int model_class, const gpu::Pipe
     return gpu::make_shader(desc);
   };
   c.material = program(material.c_str(), true, "biome material class");
+  const std::string whole = with_constant(material.c_str(), 1, 1);
+  c.whole_material = program(whole.c_str(), true, "biome material whole");
   c.depth_shader = program(shaders::biome_depth_shader_fragment, false, "biome depth");
   c.cast_shader = program(shaders::biome_cast_shader_fragment, false, "biome cast class");
   c.fill_shader = program(shaders::biome_fill_shader_fragment, false, "biome fill", false);
@@ -104,6 +106,10 @@ void make_class_programs(ModelClassPrograms& c, int model_class, const gpu::Pipe
   depth.label = "biome depth fill";
   c.depth_fill = gpu::make_pipeline(depth);
   c.solid = gpu::make_pipeline(with_shader(solid, c.material));
+  gpu::PipelineDesc solid_whole = with_shader(solid, c.whole_material);
+  solid_whole.colors[0].blend = {};
+  solid_whole.label = "biome solid whole";
+  c.solid_whole = gpu::make_pipeline(solid_whole);
   if (model_class == 4) c.backdrop = gpu::make_pipeline(with_shader(backdrop, c.material));
   if (model_class == 2) c.floater = gpu::make_pipeline(with_shader(floater, c.material));
   c.cast = gpu::make_pipeline(with_shader(cast, c.cast_shader));
@@ -113,16 +119,19 @@ void make_class_programs(ModelClassPrograms& c, int model_class, const gpu::Pipe
 }
 
 bool valid(const ModelClassPrograms& c, int model_class) {
-  return valid(c.depth) && valid(c.depth_fill) && valid(c.solid) && valid(c.cast) && valid(c.cast_fill) &&
+  return valid(c.depth) && valid(c.depth_fill) && valid(c.solid) && valid(c.solid_whole) && valid(c.cast) &&
+         valid(c.cast_fill) &&
          (model_class != 4 || valid(c.backdrop)) &&
          (model_class != 2 || valid(c.floater));
 }
 
 void destroy_class_programs(ModelClassPrograms& c) {
-  for (gpu::Pipeline* p : {&c.depth, &c.solid, &c.backdrop, &c.floater, &c.cast, &c.depth_fill, &c.cast_fill}) {
+  for (gpu::Pipeline* p : {&c.depth, &c.solid, &c.backdrop, &c.floater, &c.cast, &c.depth_fill, &c.cast_fill,
+                           &c.solid_whole}) {
     if (p->id) gpu::destroy_pipeline(*p);
   }
-  for (gpu::Shader* s : {&c.material, &c.depth_shader, &c.cast_shader, &c.fill_shader, &c.cast_fill_shader}) {
+  for (gpu::Shader* s : {&c.material, &c.depth_shader, &c.cast_shader, &c.fill_shader, &c.cast_fill_shader,
+                         &c.whole_material}) {
     if (s->id) gpu::destroy_shader(*s);
   }
   c = {};

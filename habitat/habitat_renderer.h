@@ -17,10 +17,11 @@ namespace tidemere {
 // The programs and pipelines of a layered frame for one class of model.
 // The backdrop pipeline exists only in the backdrop class, the floater one only in the animals.
 struct ModelClassPrograms {
-  gpu::Shader material, depth_shader, cast_shader, fill_shader, cast_fill_shader;
+  gpu::Shader material, depth_shader, cast_shader, fill_shader, cast_fill_shader, whole_material;
   gpu::Pipeline depth, solid, backdrop, floater, cast;
-  // For models opaque throughout: depth and cast without a coverage read.
-  gpu::Pipeline depth_fill, cast_fill;
+  // For models opaque throughout: depth and cast without a coverage read,
+  // colour without discarding or blending.
+  gpu::Pipeline depth_fill, cast_fill, solid_whole;
 };
 
 struct HabitatScene {

@@ -35,6 +35,9 @@ layout(location = 0) out vec4 out_colour;
 // that faces up is all they fall on); a software rasteriser runs both
 // sides of a branch otherwise.
 layout(constant_id = 0) const int model_class = 0;
+// 1: the model's image is opaque throughout, so no pixel is ever
+// discarded (and the pipeline need not blend).
+layout(constant_id = 1) const int whole_coverage = 0;
 
 float shadow_at(vec2 uv, float height) {
   float dark = 0.0;
@@ -50,7 +53,7 @@ float shadow_at(vec2 uv, float height) {
 void main() {
   vec4 paint = texture(bio_paint, in_uv);
   float cut = max(0.02, _184_coverage_rules.x * 0.1);
-  if (paint.a < cut) discard;
+  if (whole_coverage == 0 && paint.a < cut) discard;
 
   float g = _184_lamp_time.x;
   float night = _184_lamp_time.y;
