@@ -111,6 +111,11 @@ struct HabitatModel {
   gpu::Buffer index_buffer;   // immutable uint32 indices; none when index_count is 0
   gpu::Image image;
   gpu::View view;
+  // Whether any texel of the image may be fully opaque (false: every texel
+  // lets what lies behind show through).
+  bool opaque_texels = true;
+  // Whether every texel of every level is fully opaque (nothing is ever discarded).
+  bool whole_coverage = false;
 };
 
 // The pack's part of the habitat renderer's state.
@@ -120,6 +125,11 @@ struct HabitatPack {
   std::vector<uint64_t> roster;      // positions in models of the animals
   WaterPalette palette;
 };
+
+// Whether a decoded image may hold a texel of alpha 255: an RGBA8 texel of
+// that alpha, or a BC3 block that can decode to it (an end point of 255 or
+// the opaque code of the six-value mode). Erring toward true costs only time.
+bool may_have_opaque_texel(const DecodedTexture& texture);
 
 // Reads folder/<letter>.tdb of habitat_index (0..5) and uploads its models
 // into pack, which must be empty. Models already uploaded stay in pack when

@@ -6,6 +6,25 @@
 
 namespace tidemere {
 
+bool may_have_opaque_texel(const DecodedTexture& texture) {
+  const std::vector<uint8_t>& b = texture.bytes;
+  if (!texture.bc3) {
+    for (size_t i = 3; i < b.size(); i += 4)
+      if (b[i] == 255) return true;
+    return false;
+  }
+  for (size_t block = 0; block + 16 <= b.size(); block += 16) {
+    const int a0 = b[block], a1 = b[block + 1];
+    if (a0 == 255 || a1 == 255) return true;
+    if (a0 > a1) continue;
+    uint64_t bits = 0;
+    for (int i = 0; i < 6; ++i) bits |= uint64_t(b[block + 2 + i]) << (8 * i);
+    for (int texel = 0; texel < 16; ++texel)
+      if (((bits >> (3 * texel)) & 7) == 7) return true;
+  }
+  return false;
+}
+
 void load_habitat_pack(InputStream& in, int habitat_index, HabitatPack& pack) {
   BiomeSinks sinks;
   sinks.vertices = [&](BiomeModelData& data) {
@@ -31,6 +50,8 @@ void load_habitat_pack(InputStream& in, int habitat_index, HabitatPack& pack) {
     ImageUpload upload{t.width, t.height, t.mip_count, t.bc3 ? gpu::PixelFormat::BC3 : gpu::PixelFormat::RGBA8,
                        &t.bytes, "habitat texture"};
     if (!make_texture(upload, model.image, model.view)) fail("Biome image upload failed");
+    model.opaque_texels = may_have_opaque_texel(t);
+    model.whole_coverage = !t.bytes.empty() && lowest_alpha(t) >= 1.0f;
     data.texture.bytes = {};
   };
   BiomePackInfo info = read_biome_pack(in, habitat_index, sinks);

@@ -36,6 +36,53 @@ void draw_model(const HabitatScene& r, const DrawRecord& record, const BiomeLigh
   gpu::draw(0, int(m.index_count), 1);
 }
 
+enum class Layer { depth, backdrop, solid, floater, cast };
+
+// The pipeline a record draws with in a layer: the general one, or in
+// layered frames its class's.
+gpu::Pipeline layer_pipeline(const HabitatScene& r, Layer layer, const DrawRecord& record) {
+  const uint32_t kind = record.kind;
+  if (!r.layered) {
+    switch (layer) {
+      case Layer::backdrop: return r.backdrop;
+      case Layer::solid: return r.solid;
+      case Layer::floater: return r.floater;
+      case Layer::cast: return r.cast;
+      case Layer::depth: return {};
+    }
+  }
+  const ModelClassPrograms& c = kind == 10   ? r.shafts
+                                : kind == 12 ? r.backdrops
+                                : is_scenery_kind(kind) ? r.scenery
+                                                        : r.animals;
+  const bool whole = r.pack.models[record.model].whole_coverage;
+  switch (layer) {
+    case Layer::depth: return whole ? c.depth_fill : c.depth;
+    case Layer::backdrop: return c.backdrop.id ? c.backdrop : r.backdrop;
+    case Layer::solid: return whole && !r.multisampled ? c.solid_whole : c.solid;
+    case Layer::floater: return c.floater.id ? c.floater : r.floater;
+    case Layer::cast: return whole ? c.cast_fill : c.cast;
+  }
+  return {};
+}
+
+// Draws the records `wanted` picks in one layer, applying each pipeline once per run of records.
+template <typename Records, typename Wanted>
+void draw_layer(const HabitatScene& r, Layer layer, const Records& records, Wanted wanted, const BiomeLight* light,
+                gpu::View shadows, gpu::View flux, bool cast = false) {
+  gpu::Pipeline applied;
+  for (DrawRecord record : records) {
+    if (!wanted(record.kind)) continue;
+    const gpu::Pipeline p = layer_pipeline(r, layer, record);
+    if (p.id != applied.id) {
+      gpu::apply_pipeline(p);
+      applied = p;
+    }
+    if (cast) record.frame.lens_time[3] = 1;
+    draw_model(r, record, light, shadows, flux);
+  }
+}
+
 void cast_shadows(const HabitatScene& r, const std::vector<DrawRecord>& records, const HabitatPassInputs& in) {
   gpu::Pass pass;
   pass.action.colors[0].load_action = gpu::LoadAction::Clear;
@@ -46,13 +93,40 @@ void cast_shadows(const HabitatScene& r, const std::vector<DrawRecord>& records,
   pass.attachments.depth_stencil = in.shadow_depth;
   pass.label = "habitat shadow cast";
   gpu::begin_pass(pass);
-  gpu::apply_pipeline(r.cast);
-  for (DrawRecord record : records) {
-    if (!casts_shadow(record.kind)) continue;
-    record.frame.lens_time[3] = 1;
-    draw_model(r, record, nullptr, {}, {});
+  if (!r.layered) {
+    draw_layer(r, Layer::cast, records, casts_shadow, nullptr, {}, {}, true);
+  } else {
+    // The highest mark wins whatever the order, so layered frames cast the
+    // animals first, highest first (placement y grows downward), and the
+    // scenery after them, the bed last: the depth test then spares the
+    // coverage reads of what lies below.
+    std::vector<DrawRecord> casters(records.begin(), records.end());
+    auto rank = [](const DrawRecord& d) {
+      if (!is_scenery_kind(d.kind)) return d.frame.placement[1] - 1e6f;
+      return d.kind == 3 ? 1e6f : 0.0f;
+    };
+    std::stable_sort(casters.begin(), casters.end(),
+                     [&](const DrawRecord& a, const DrawRecord& b) { return rank(a) < rank(b); });
+    draw_layer(r, Layer::cast, casters, casts_shadow, nullptr, {}, {}, true);
   }
   gpu::end_pass();
+}
+
+// The water's colour halfway down, as its program paints it without the
+// light shafts. Layered, the water leaves out the pixels where a solid
+// model's opaque texel will stand; a semi-transparent edge drawn before
+// that model (records go by placement, not by each pixel's depth) is the
+// one thing that can still show such a pixel, and it then shows this.
+gpu::Color open_water_colour(const WaterPalette& palette, float g, float night) {
+  float c[3];
+  for (int i = 0; i < 3; ++i) c[i] = palette.middle[size_t(i)] * g * 1.15f;
+  const float luma = 0.3f * c[0] + 0.55f * c[1] + 0.15f * c[2];
+  const float moon[3] = {0.46f, 0.56f, 0.86f};
+  for (int i = 0; i < 3; ++i) {
+    const float lit = luma * moon[i] + c[i] * 0.22f;
+    c[i] = std::clamp(c[i] + (lit - c[i]) * night * 0.85f, 0.0f, 1.0f);
+  }
+  return {c[0], c[1], c[2], 1.0f};
 }
 
 }  // namespace
@@ -72,15 +146,31 @@ void draw_habitat(HabitatScene& r, HabitatLife& life, const HabitatPassInputs& i
   const HabitatLight light = habitat_light(palette, night);
   const std::vector<DrawRecord> records = draw_records(r.pack.models, life.animals, habitat, w, time, light.k);
 
+  gpu::mark_stage_group("habitat cast");
   if (in.refresh_shadow && in.shadow_attachment.id) cast_shadows(r, records, in);
 
   const bool wide = wants_bank(habitat, w);
   if (wide && !r.bank.view.id) load_bank(r.folder, habitat, r.bank);
   const bool bank_bound = wide && r.bank.view.id != 0;
 
-  gpu::begin_pass(*in.pass);
+  gpu::Pass main = *in.pass;
+  if (r.layered) main.action.colors[0].clear_value = open_water_colour(palette, light.g, night);
+  gpu::begin_pass(main);
 
-  gpu::apply_pipeline(r.water);
+  auto solid_kind = [](uint32_t kind) { return kind != 12 && !is_floater_kind(kind); };
+  if (r.layered) {
+    // Nearest first, so the depth test spares the coverage reads of what
+    // they hide; models without an opaque texel would store nothing.
+    gpu::mark_stage_group("habitat depth");
+    const std::vector<HabitatModel>& models = r.pack.models;
+    std::vector<DrawRecord> occluders;
+    for (auto record = records.rbegin(); record != records.rend(); ++record)
+      if (solid_kind(record->kind) && models[record->model].opaque_texels) occluders.push_back(*record);
+    draw_layer(r, Layer::depth, occluders, solid_kind, nullptr, {}, {});
+  }
+
+  gpu::mark_stage_group("habitat water");
+  gpu::apply_pipeline(r.layered ? r.layered_water : r.water);
   gpu::Bindings water;
   water.views[0] = bank_bound ? r.bank.view : (r.pack.models.empty() ? gpu::View{} : r.pack.models[0].view);
   water.samplers[0] = r.sampler;
@@ -89,23 +179,22 @@ void draw_habitat(HabitatScene& r, HabitatLife& life, const HabitatPassInputs& i
   gpu::draw(0, 3, 1);
 
   const BiomeLight lamp = biome_light(palette, light, night, time, in.graded, r.multisampled);
-  gpu::apply_pipeline(r.backdrop);
-  for (const DrawRecord& record : records)
-    if (record.kind == 12) draw_model(r, record, &lamp, in.shadow_texture, in.caustics);
+  gpu::mark_stage_group("habitat backdrop");
+  draw_layer(r, Layer::backdrop, records, [](uint32_t kind) { return kind == 12; }, &lamp, in.shadow_texture,
+             in.caustics);
 
-  gpu::apply_pipeline(r.solid);
-  for (const DrawRecord& record : records)
-    if (record.kind != 12 && !is_floater_kind(record.kind)) draw_model(r, record, &lamp, in.shadow_texture, in.caustics);
+  gpu::mark_stage_group("habitat solid");
+  draw_layer(r, Layer::solid, records, solid_kind, &lamp, in.shadow_texture, in.caustics);
 
+  gpu::mark_stage_group("habitat clock and plume");
   if (hooks.draw_clock_furnishing) hooks.draw_clock_furnishing(scene, night, time);
   gpu::apply_pipeline(r.plume);
   gpu::apply_bindings({});
   apply_block(0, diffuser_block(habitat, palette, light, w, time, night));
   gpu::draw(0, 6, plume_instances(habitat));
 
-  gpu::apply_pipeline(r.floater);
-  for (const DrawRecord& record : records)
-    if (is_floater_kind(record.kind)) draw_model(r, record, &lamp, in.shadow_texture, in.caustics);
+  gpu::mark_stage_group("habitat floaters");
+  draw_layer(r, Layer::floater, records, is_floater_kind, &lamp, in.shadow_texture, in.caustics);
 
   if (habitat == shell_sands) {
     gpu::apply_pipeline(r.shell_sand);
@@ -119,6 +208,7 @@ void draw_habitat(HabitatScene& r, HabitatLife& life, const HabitatPassInputs& i
     }
   }
 
+  gpu::mark_stage_group("habitat overlay");
   if (hooks.draw_overlay)
     hooks.draw_overlay(habitat + 1, int(life.animals.size()), palette.upper, night);
   gpu::end_pass();

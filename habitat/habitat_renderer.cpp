@@ -3,6 +3,10 @@
 #include "habitat/habitat_blocks.h"
 #include "platform/error.h"
 #include "render/pipelines.h"
+#include "render/program_source.h"
+#include "shaders/biome_cast_fill_shader.h"
+#include "shaders/biome_depth_shader.h"
+#include "shaders/biome_fill_shader.h"
 #include "shaders/biome_cast_shader.h"
 #include "shaders/biome_material_shader.h"
 #include "shaders/biome_plume_shader.h"
@@ -30,10 +34,10 @@ gpu::ShaderDesc model_shader_desc(const char* vertex, const char* fragment, bool
   return desc;
 }
 
-gpu::Shader make_water_shader() {
+gpu::Shader make_water_shader(const char* fragment = shaders::biome_water_shader_fragment) {
   gpu::ShaderDesc desc;
   desc.vertex_source = shaders::biome_water_shader_vertex;
-  desc.fragment_source = shaders::biome_water_shader_fragment;
+  desc.fragment_source = fragment;
   desc.uniform_blocks[0] = {ShaderStage::Fragment, 0, sizeof(WaterPaletteBlock), "water_palette"};
   desc.pairs[0] = {ShaderStage::Fragment, 0, 0, "panoramic_banks"};
   desc.label = "biome water";
@@ -63,6 +67,75 @@ void model_inputs(gpu::PipelineDesc& desc) {
 }
 
 bool valid(gpu::Pipeline p) { return gpu::query_pipeline_state(p) == gpu::ResourceState::Valid; }
+
+// The pipelines of the general programs with these programs in place.
+gpu::PipelineDesc with_shader(gpu::PipelineDesc desc, gpu::Shader shader) {
+  desc.shader = shader;
+  return desc;
+}
+
+// The layered frame's programs for scenery (class 1), animals (class 2),
+// the light shafts (class 3) or the backdrop (class 4):
+// the same sources with the class as a constant and an invariant position.
+void make_class_programs(ModelClassPrograms& c, int model_class, const gpu::PipelineDesc& solid,
+                         const gpu::PipelineDesc& backdrop, const gpu::PipelineDesc& floater,
+                         const gpu::PipelineDesc& cast, const gpu::Environment& display) {
+  const std::string vertex =
+      with_invariant_position(with_constant(shaders::biome_material_shader_vertex, 0, model_class).c_str());
+  const std::string material = with_constant(shaders::biome_material_shader_fragment, 0, model_class);
+  auto program = [&](const char* fragment, bool lit, const char* label, bool reads_paint = true) {
+    gpu::ShaderDesc desc = model_shader_desc(vertex.c_str(), fragment, lit, label);
+    if (!reads_paint) desc.pairs[0] = {};
+    desc.specialised = true;
+    return gpu::make_shader(desc);
+  };
+  c.material = program(material.c_str(), true, "biome material class");
+  const std::string whole = with_constant(material.c_str(), 1, 1);
+  c.whole_material = program(whole.c_str(), true, "biome material whole");
+  c.depth_shader = program(shaders::biome_depth_shader_fragment, false, "biome depth");
+  c.cast_shader = program(shaders::biome_cast_shader_fragment, false, "biome cast class");
+  c.fill_shader = program(shaders::biome_fill_shader_fragment, false, "biome fill", false);
+  c.cast_fill_shader = program(shaders::biome_cast_fill_shader_fragment, false, "biome cast fill", false);
+
+  gpu::PipelineDesc depth = display_pipeline(c.depth_shader, display, "biome depth");
+  model_inputs(depth);
+  depth.depth.write_enabled = true;
+  depth.colors[0].write_enabled = false;
+  c.depth = gpu::make_pipeline(depth);
+  depth.shader = c.fill_shader;
+  depth.label = "biome depth fill";
+  c.depth_fill = gpu::make_pipeline(depth);
+  c.solid = gpu::make_pipeline(with_shader(solid, c.material));
+  gpu::PipelineDesc solid_whole = with_shader(solid, c.whole_material);
+  solid_whole.colors[0].blend = {};
+  solid_whole.label = "biome solid whole";
+  c.solid_whole = gpu::make_pipeline(solid_whole);
+  if (model_class == 4) c.backdrop = gpu::make_pipeline(with_shader(backdrop, c.material));
+  if (model_class == 2) c.floater = gpu::make_pipeline(with_shader(floater, c.material));
+  c.cast = gpu::make_pipeline(with_shader(cast, c.cast_shader));
+  gpu::PipelineDesc cast_fill = with_shader(cast, c.cast_fill_shader);
+  cast_fill.label = "biome cast fill";
+  c.cast_fill = gpu::make_pipeline(cast_fill);
+}
+
+bool valid(const ModelClassPrograms& c, int model_class) {
+  return valid(c.depth) && valid(c.depth_fill) && valid(c.solid) && valid(c.solid_whole) && valid(c.cast) &&
+         valid(c.cast_fill) &&
+         (model_class != 4 || valid(c.backdrop)) &&
+         (model_class != 2 || valid(c.floater));
+}
+
+void destroy_class_programs(ModelClassPrograms& c) {
+  for (gpu::Pipeline* p : {&c.depth, &c.solid, &c.backdrop, &c.floater, &c.cast, &c.depth_fill, &c.cast_fill,
+                           &c.solid_whole}) {
+    if (p->id) gpu::destroy_pipeline(*p);
+  }
+  for (gpu::Shader* s : {&c.material, &c.depth_shader, &c.cast_shader, &c.fill_shader, &c.cast_fill_shader,
+                         &c.whole_material}) {
+    if (s->id) gpu::destroy_shader(*s);
+  }
+  c = {};
+}
 
 }  // namespace
 
@@ -126,6 +199,22 @@ void create_habitat_renderer(HabitatScene& r, const std::filesystem::path& folde
     if (!valid(p)) throw Error("Biome pipeline unavailable");
   }
 
+  if (software_device) {
+    make_class_programs(r.scenery, 1, solid, backdrop, floater, cast, display);
+    make_class_programs(r.animals, 2, solid, backdrop, floater, cast, display);
+    make_class_programs(r.shafts, 3, solid, backdrop, floater, cast, display);
+    make_class_programs(r.backdrops, 4, solid, backdrop, floater, cast, display);
+    // The water lies behind everything: it stays where no depth was stored.
+    const std::string products = with_constant(shaders::biome_water_shader_fragment, 0, 1);
+    r.layered_water_shader = make_water_shader(products.c_str());
+    gpu::PipelineDesc water = display_pipeline(r.layered_water_shader, display, "biome layered water");
+    water.depth.compare = gpu::CompareFunc::Less;
+    r.layered_water = gpu::make_pipeline(water);
+    // Without them every frame is drawn in one layer by the general programs.
+    r.layered = valid(r.scenery, 1) && valid(r.animals, 2) && valid(r.shafts, 3) && valid(r.backdrops, 4) &&
+                 valid(r.layered_water);
+  }
+
   gpu::SamplerDesc sampler;
   sampler.min_filter = sampler.mag_filter = sampler.mipmap_filter = gpu::Filter::Linear;
   if (software_device) sampler.mipmap_filter = gpu::Filter::Nearest;
@@ -172,6 +261,15 @@ void destroy_habitat_renderer(HabitatScene& r) {
   }
   if (r.sampler.id) gpu::destroy_sampler(r.sampler);
   r.sampler = {};
+  destroy_class_programs(r.scenery);
+  destroy_class_programs(r.animals);
+  destroy_class_programs(r.shafts);
+  destroy_class_programs(r.backdrops);
+  if (r.layered_water.id) gpu::destroy_pipeline(r.layered_water);
+  r.layered_water = {};
+  if (r.layered_water_shader.id) gpu::destroy_shader(r.layered_water_shader);
+  r.layered_water_shader = {};
+  r.layered = false;
 }
 
 }  // namespace tidemere

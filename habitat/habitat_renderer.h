@@ -14,6 +14,16 @@
 
 namespace tidemere {
 
+// The programs and pipelines of a layered frame for one class of model.
+// The backdrop pipeline exists only in the backdrop class, the floater one only in the animals.
+struct ModelClassPrograms {
+  gpu::Shader material, depth_shader, cast_shader, fill_shader, cast_fill_shader, whole_material;
+  gpu::Pipeline depth, solid, backdrop, floater, cast;
+  // For models opaque throughout: depth and cast without a coverage read,
+  // colour without discarding or blending.
+  gpu::Pipeline depth_fill, cast_fill, solid_whole;
+};
+
 struct HabitatScene {
   int habitat_index = -1;  // the resident habitat, -1 when none
   std::filesystem::path folder;
@@ -24,7 +34,21 @@ struct HabitatScene {
   gpu::Shader material_shader, cast_shader, water_shader, shell_sand_shader, plume_shader;
   gpu::Pipeline backdrop, solid, cast, floater, water, shell_sand, plume;
   gpu::Sampler sampler;
+
+  // On the software rasteriser a frame begins with the depth of the solid
+  // models' fully opaque texels: whatever lies behind them never shows,
+  // so the water (drawn only where no such texel stands), the backdrop and
+  // the hidden layers of the models then fail the depth test before they
+  // are shaded. Scenery and animals draw with programs specialised to their
+  // class (that rasteriser runs both sides of every branch), and every
+  // model program places its vertices by the same arithmetic, so the colour
+  // meets exactly the depth stored first.
+  bool layered = false;
+  ModelClassPrograms scenery, animals, shafts, backdrops;  // the light shafts are kind 10, backdrops 12
+  gpu::Shader layered_water_shader;  // whole powers by products
+  gpu::Pipeline layered_water;
 };
+
 
 // Keeps the habitat folder and creates the programs, pipelines and sampler
 // for targets of the display's formats. Fails with "Biome pipeline

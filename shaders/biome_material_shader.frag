@@ -27,6 +27,18 @@ layout(binding = 2) uniform sampler2D bio_flux;
 
 layout(location = 0) out vec4 out_colour;
 
+// Which models the program shades: 0 every kind, 1 scenery only (no
+// rounded normal), 2 animals only, 3 the light shafts alone (scenery that
+// hangs as faint veils in open water: on the software rasteriser they take
+// neither caustics nor shadows, which barely show on them), 4 the backdrop
+// alone (it stands upright at the back, where no caustic reaches: light
+// that faces up is all they fall on); a software rasteriser runs both
+// sides of a branch otherwise.
+layout(constant_id = 0) const int model_class = 0;
+// 1: the model's image is opaque throughout, so no pixel is ever
+// discarded (and the pipeline need not blend).
+layout(constant_id = 1) const int whole_coverage = 0;
+
 float shadow_at(vec2 uv, float height) {
   float dark = 0.0;
   const vec2 taps[5] = vec2[5](vec2(0.0), vec2(1.0, 0.0), vec2(-1.0, 0.0), vec2(0.0, 1.0), vec2(0.0, -1.0));
@@ -41,7 +53,7 @@ float shadow_at(vec2 uv, float height) {
 void main() {
   vec4 paint = texture(bio_paint, in_uv);
   float cut = max(0.02, _184_coverage_rules.x * 0.1);
-  if (paint.a < cut) discard;
+  if (whole_coverage == 0 && paint.a < cut) discard;
 
   float g = _184_lamp_time.x;
   float night = _184_lamp_time.y;
@@ -52,7 +64,7 @@ void main() {
   vec3 n = normalize(cross(dFdx(in_world), dFdy(in_world)));
   if (n.z < 0.0) n = -n;
   // Animals shade mostly by their rounded normal, so bodies read smooth.
-  if (dot(in_round, in_round) > 0.01) {
+  if ((model_class == 0 || model_class == 2) && dot(in_round, in_round) > 0.01) {
     vec3 r = normalize(in_round);
     if (r.z < 0.0) r = -r;
     n = normalize(mix(n, r, 0.75));
@@ -68,9 +80,8 @@ void main() {
   float c1 = texture(bio_flux, cp + vec2(t * 0.011, t * 0.007)).r;
   float c2 = texture(bio_flux, cp * 1.37 + vec2(-t * 0.008, t * 0.012)).r;
   float caustic = min(c1, c2) * up * smoothstep(-230.0, 150.0, in_world.y);
-  light += vec3(0.9, 0.95, 0.8) * caustic * 0.55 * (1.0 - night);
-
-  light *= 1.0 - 0.5 * shadow_at(in_shadow_uv, in_world.y);
+  if (model_class != 3 && model_class != 4) light += vec3(0.9, 0.95, 0.8) * caustic * 0.55 * (1.0 - night);
+  if (model_class != 3) light *= 1.0 - 0.5 * shadow_at(in_shadow_uv, in_world.y);
 
   vec3 colour = paint.rgb * light * (g * 1.2 - _184_lamp_time.w * 0.2);
   // Deeper water is dimmer; the far back melts into the water colour.

@@ -36,6 +36,11 @@ layout(location = 3) out vec2 out_shadow_uv;  // where this point falls in the c
 layout(location = 4) out float out_glow;       // floaters glow faintly at night
 layout(location = 5) out vec3 out_round;       // animals: a rounded normal, 0 for scenery
 
+// Which models a program places: 0 every kind, 1 scenery only, 2 animals
+// only, 3 the light shafts and 4 the backdrop (both scenery). A software rasteriser runs both sides of a branch, so programs that
+// know their side skip the other's arithmetic.
+layout(constant_id = 0) const int model_class = 0;
+
 const float ray_tilt = 0.42;  // radians (resting_ray_tilt on the CPU side); the far edge rises
 const float ray_drop = 0.5;  // model units the ray's body lies below its origin (ray_body_drop)
 
@@ -80,7 +85,8 @@ void main() {
   float t = _18_lens_time.z;
   vec3 world;
   vec3 round_normal = vec3(0.0);
-  if (is_scenery(kind)) {
+  bool scenery = model_class == 0 ? is_scenery(kind) : model_class != 2;
+  if (scenery) {
     world = sway_scenery(in_position, kind, in_weight, t) + vec3(0.0, 0.0, _18_placement.z);
   } else {
     vec3 p = animate_animal(in_position, kind, in_weight);

@@ -22,6 +22,17 @@ layout(binding = 0) uniform sampler2D panoramic_banks;
 
 layout(location = 0) out vec4 out_colour;
 
+// 1: whole powers by repeated products rather than pow (an exp and a log
+// each, the costliest maths a software rasteriser runs per pixel).
+layout(constant_id = 0) const int product_powers = 0;
+
+float power(float x, int n) {
+  if (product_powers == 0) return pow(x, float(n));
+  float x2 = x * x;
+  float x4 = x2 * x2;
+  return n == 4 ? x4 : n == 6 ? x4 * x2 : x4 * x4;
+}
+
 void main() {
   float w = _127_column.x;
   float t = _127_column.z;
@@ -36,9 +47,9 @@ void main() {
   // Light shafts from the surface, slanting and slowly wandering.
   float s = x + (197.0 - y) * 0.38;
   float shafts = 0.0;
-  shafts += pow(0.5 + 0.5 * sin(s * 0.021 + t * 0.13), 6.0);
-  shafts += 0.7 * pow(0.5 + 0.5 * sin(s * 0.047 - t * 0.09 + 1.7), 8.0);
-  shafts += 0.5 * pow(0.5 + 0.5 * sin(s * 0.011 + t * 0.05 + 4.1), 4.0);
+  shafts += power(0.5 + 0.5 * sin(s * 0.021 + t * 0.13), 6);
+  shafts += 0.7 * power(0.5 + 0.5 * sin(s * 0.047 - t * 0.09 + 1.7), 8);
+  shafts += 0.5 * power(0.5 + 0.5 * sin(s * 0.011 + t * 0.05 + 4.1), 4);
   colour += _127_upper.rgb * shafts * 0.16 * smoothstep(-200.0, 197.0, y);
   // The surface seen from below: a bright rippling band.
   float ripple = 0.5 + 0.5 * sin(x * 0.09 + sin(x * 0.023 + t * 0.7) * 3.0 + t * 1.1);

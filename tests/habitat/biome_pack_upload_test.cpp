@@ -53,6 +53,44 @@ TEST_F(HabitatUpload, ModelsMadeBeforeAFailureStayForRelease) {
   EXPECT_EQ(error_text([&] { load_habitat_pack("/nonexistent", 0, pack); }), "Incomplete biome asset");
 }
 
+// Whether an image may hold a fully opaque texel decides if its model
+// draws into the layered frame's depth: a false "no" would let the water
+// or a hidden layer show through, so every way to 255 must count.
+TEST(OpaqueTexels, EveryWayToFullAlphaCounts) {
+  auto rgba = [](std::vector<uint8_t> alphas) {
+    DecodedTexture t;
+    for (uint8_t a : alphas) t.bytes.insert(t.bytes.end(), {200, 100, 50, a});
+    return t;
+  };
+  // A BC3 block: alpha end points, 16 three-bit codes, then eight colour bytes.
+  auto bc3 = [](uint8_t a0, uint8_t a1, int code) {
+    DecodedTexture t;
+    t.bc3 = true;
+    t.bytes = {a0, a1};
+    uint64_t bits = 0;
+    for (int texel = 0; texel < 16; ++texel) bits |= uint64_t(texel == 5 ? code : 2) << (3 * texel);
+    for (int i = 0; i < 6; ++i) t.bytes.push_back(uint8_t(bits >> (8 * i)));
+    t.bytes.insert(t.bytes.end(), 8, 0x55);
+    return t;
+  };
+  struct Case {
+    const char* name;
+    DecodedTexture texture;
+    bool opaque;
+  };
+  const Case cases[] = {
+      {"rgba, one opaque texel", rgba({0, 120, 255, 3}), true},
+      {"rgba, nearly opaque at most", rgba({254, 254, 0}), false},
+      {"rgba, empty", rgba({}), false},
+      {"bc3, first end point opaque", bc3(255, 10, 2), true},
+      {"bc3, second end point opaque", bc3(10, 255, 2), true},
+      {"bc3, eight-value mode below 255", bc3(254, 3, 6), false},
+      {"bc3, six-value mode with the opaque code", bc3(3, 200, 7), true},
+      {"bc3, six-value mode without it", bc3(3, 200, 6), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(may_have_opaque_texel(c.texture), c.opaque) << c.name;
+}
+
 TEST_F(HabitatUpload, BankOfTheHabitat) {
   const std::filesystem::path folder = testing::fixture_folder("bank_upload");
   testing::write_file(folder / "banks.tdw", write_bank_atlas_bc1(sample_bank_images()));

@@ -1,0 +1,110 @@
+// On the software rasteriser a habitat frame is drawn in layers (the solid
+// models' opaque depth first, the water only where none stands, programs
+// specialised to scenery and animals); the picture must be the one the
+// general programs draw in a single layer. Every habitat, day and night,
+// with a full population, drawn both ways by the same renderer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "habitat/habitat_draw.h"
+#include "habitat/habitat_renderer.h"
+#include "life/habitat_placement.h"
+#include "tests/gpu/gpu_fixture.h"
+
+namespace tidemere {
+namespace {
+
+using test::Pixels;
+
+const std::filesystem::path habitat_folder = std::filesystem::path(TIDEMERE_BIN_DIR) / "assets/aquarium/biomes";
+constexpr int width = 480;
+constexpr int height = 270;
+
+class LayeredHabitatFrame : public test::GpuTest {
+ protected:
+  void SetUp() override {
+    test::GpuTest::SetUp();
+    display.color_format = gpu::PixelFormat::RGBA8;
+    display.depth_format = gpu::PixelFormat::DepthStencil;
+    display.sample_count = 1;
+    create_habitat_renderer(renderer, habitat_folder, display, true);
+    shadow = test::make_target(256, 256);
+    shadow_depth = test::make_depth_view(256, 256, gpu::PixelFormat::Depth);
+    // A caustic-like flux pattern: bright ridges on grey.
+    std::vector<uint8_t> flux(64 * 64 * 4);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const uint8_t v = uint8_t(128 + 127 * std::sin(x * 0.4) * std::sin(y * 0.3));
+        for (int c = 0; c < 4; ++c) flux[size_t(y * 64 + x) * 4 + c] = v;
+      }
+    gpu::ImageDesc flux_desc;
+    flux_desc.width = flux_desc.height = 64;
+    flux_desc.mips[0] = {flux.data(), flux.size()};
+    flux_view = gpu::make_view({gpu::ViewKind::Texture, gpu::make_image(flux_desc)});
+  }
+  void TearDown() override {
+    destroy_habitat_renderer(renderer);
+    test::GpuTest::TearDown();
+  }
+
+  Pixels frame(float night) {
+    const test::Target target = test::make_target(width, height);
+    const gpu::View depth = test::make_depth_view(width, height, gpu::PixelFormat::DepthStencil);
+    gpu::Pass pass = test::clear_pass(target, {0, 0.16f, 0.4f, 1}, depth);
+    pass.swapchain.width = width;
+    pass.swapchain.height = height;
+    HabitatPassInputs in;
+    in.pass = &pass;
+    in.scene = renderer.habitat_index + 6;
+    in.clock = 20;
+    in.night = night;
+    in.shadow_attachment = shadow.color;
+    in.shadow_texture = shadow.texture;
+    in.shadow_depth = shadow_depth;
+    in.caustics = flux_view;
+    draw_habitat(renderer, life, in, {});
+    gpu::commit();
+    return test::read(target);
+  }
+
+  gpu::Environment display;
+  HabitatScene renderer;
+  HabitatLife life;
+  test::Target shadow;
+  gpu::View shadow_depth, flux_view;
+};
+
+TEST_F(LayeredHabitatFrame, MatchesTheSingleLayerFrame) {
+  ASSERT_TRUE(renderer.layered);
+  for (int habitat = 0; habitat < 6; ++habitat) {
+    life = HabitatLife{};
+    life.pack = load_habitat(renderer, habitat);
+    place_animals(life, 28);
+    for (const float night : {0.0f, 1.0f}) {
+      const Pixels layered = frame(night);
+      renderer.layered = false;
+      const Pixels single = frame(night);
+      renderer.layered = true;
+      ASSERT_EQ(layered.size(), single.size());
+      // A pixel may differ only where a semi-transparent edge was drawn
+      // before an opaque model behind it (records go by placement, not by
+      // each pixel's depth): scattered edge pixels, never an area.
+      size_t differing = 0;
+      long sum = 0;
+      for (size_t i = 0; i < layered.size(); ++i) {
+        const int d = std::abs(int(layered[i]) - int(single[i]));
+        sum += d;
+        if (d > 2 && i % 4 == 0) ++differing;
+      }
+      EXPECT_LE(differing, size_t(width * height / 500)) << "habitat " << habitat << " night " << night;
+      EXPECT_LT(double(sum) / double(layered.size()), 0.02) << "habitat " << habitat << " night " << night;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tidemere
