@@ -55,6 +55,12 @@ gpu::PipelineDesc habitat_opaque_desc(gpu::Shader shader, const gpu::Environment
   return desc;
 }
 
+// Back faces culled (counter-clockwise is front).
+void cull_back(gpu::PipelineDesc& desc) {
+  desc.cull_mode = gpu::CullMode::Back;
+  desc.face_winding = gpu::FaceWinding::CCW;
+}
+
 // Depth writes off, back faces culled (counter-clockwise is front).
 void make_blended(gpu::PipelineDesc& desc, gpu::BlendState blend) {
   desc.depth.write_enabled = false;
@@ -130,10 +136,11 @@ bool surface_may_discard(int object_class, int mode, int coverage_flag) {
 float surface_cutoff(int mode) { return mode == 7 ? 0.48f : 0.018f; }
 
 const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mode, int coverage_flag,
-                                      bool blended) {
+                                      bool blended, bool culled) {
+  culled = culled && !blended;
   for (const SurfaceVariant& v : p.surface_variants) {
     if (v.object_class == object_class && v.mode == mode && v.coverage_flag == coverage_flag &&
-        v.blended == blended)
+        v.blended == blended && v.culled == culled)
       return v;
   }
   SurfaceVariant v;
@@ -141,6 +148,7 @@ const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mo
   v.mode = mode;
   v.coverage_flag = coverage_flag;
   v.blended = blended;
+  v.culled = culled;
   v.may_discard = surface_may_discard(object_class, mode, coverage_flag);
   gpu::ShaderDesc desc = habitat_shader_desc();
   std::string fragment = desc.fragment_source;
@@ -161,6 +169,7 @@ const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mo
   v.shader = gpu::make_shader(desc);
   gpu::PipelineDesc pipe = habitat_opaque_desc(v.shader, p.display);
   pipe.label = "surface variant";
+  if (culled) cull_back(pipe);
   if (blended) {
     make_blended(pipe, alpha_blending());
   } else if (own_depth) {
@@ -385,6 +394,22 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
   gpu::PipelineDesc caster_fill_pipe = habitat_opaque_desc(out.caster_fill_shader, shadow_formats);
   caster_fill_pipe.label = "caster fill";
   out.caster_fill = gpu::make_pipeline(caster_fill_pipe);
+  out.cull_closed = software_device;
+  if (out.cull_closed) {
+    gpu::PipelineDesc culled = habitat_opaque_desc(out.habitat_shader, display);
+    cull_back(culled);
+    culled.label = "habitat opaque culled";
+    out.habitat_opaque_culled = gpu::make_pipeline(culled);
+    depth_only.shader = out.surface_depth_shader;
+    cull_back(depth_only);
+    depth_only.label = "surface depth culled";
+    out.surface_depth_culled = gpu::make_pipeline(depth_only);
+    depth_only.shader = out.surface_fill_shader;
+    depth_only.label = "surface fill culled";
+    out.surface_fill_culled = gpu::make_pipeline(depth_only);
+    out.cull_closed = valid(out.habitat_opaque_culled) && valid(out.surface_depth_culled) &&
+                      valid(out.surface_fill_culled);
+  }
   gpu::PipelineDesc colour = habitat_opaque_desc(out.surface_early_shader, display);
   colour.depth.write_enabled = false;
   colour.label = "surface colour";
@@ -461,6 +486,10 @@ void release_reef_pipelines(ReefPipelines& p) {
   p.surface_variants.clear();
   pipeline(p.surface_depth);
   pipeline(p.surface_fill);
+  pipeline(p.habitat_opaque_culled);
+  pipeline(p.surface_depth_culled);
+  pipeline(p.surface_fill_culled);
+  p.cull_closed = false;
   pipeline(p.caster_fill);
   shader(p.caster_fill_shader);
   pipeline(p.surface_colour);
