@@ -504,7 +504,7 @@ void draw_batch(ReefRenderer& renderer, int layout, uint32_t batch_index, const 
   if ((!batch.blended && layer == OpaqueLayer::colour) || (batch.blended && p.layered_opaque)) {
     const int mode = shading_mode(batch, object_class, version);
     const SurfaceVariant& v =
-        surface_variant(p, object_class, mode, coverage_flag(version), batch.blended != 0, culled);
+        surface_variant(p, object_class, mode, coverage_flag(version), batch.blended != 0, culled, view.night == 0.0f);
     // Without the variant the general program draws after the depth layer
     // (which then also holds the surfaces that never discard).
     const gpu::Pipeline general =

@@ -27,6 +27,12 @@ struct SurfaceVariant {
   bool blended = false;     // for the blended batches, drawn back to front
   bool may_discard = true;  // false: discards nothing; draws its own depth and stencil mark
   bool culled = false;      // back faces culled (a closed surface)
+  bool day = false;         // the night factor fixed at 0
+  gpu::Shader shader;
+  gpu::Pipeline pipeline;
+};
+
+struct WaterBand {
   gpu::Shader shader;
   gpu::Pipeline pipeline;
 };
@@ -51,9 +57,6 @@ struct ReefPipelines {
   gpu::Shader surface_fill_shader;
   gpu::Shader caster_fill_shader;
   gpu::Shader water_depth_shader;
-  gpu::Shader water_surface_shader;
-  gpu::Shader water_horizon_shader;
-  gpu::Shader water_sand_shader;
   gpu::Pipeline surface_depth;    // depth and stencil mark of a batch that may discard: its coverage test only
   gpu::Pipeline surface_fill;     // the same for a batch whose coverage never falls below the cut-off
   gpu::Pipeline surface_colour;   // general colour after the depth layer, a variant's stand-in
@@ -64,9 +67,9 @@ struct ReefPipelines {
   gpu::Pipeline surface_depth_culled;
   gpu::Pipeline surface_fill_culled;
   gpu::Pipeline water_depth;      // the bed's depth, no colour
-  gpu::Pipeline water_surface;    // colour where the stencil is clear, one per row band
-  gpu::Pipeline water_horizon;
-  gpu::Pipeline water_sand;
+  // Colour where the stencil is clear, one per row band (surface, horizon,
+  // sand), in general and by day (night factor 0).
+  WaterBand water_bands[2][3];
 
   gpu::Sampler material_sampler;  // repeat
   gpu::Sampler mirror_sampler;    // mirrored repeat
@@ -105,7 +108,7 @@ bool surface_may_discard(int object_class, int mode, int coverage_flag);
 
 // The variant for a kind of opaque surface, made when first asked for.
 const SurfaceVariant& surface_variant(ReefPipelines& pipelines, int object_class, int mode, int coverage_flag,
-                                      bool blended, bool culled = false);
+                                      bool blended, bool culled = false, bool day = false);
 // The coverage below which the surface program discards a pixel.
 float surface_cutoff(int mode);
 

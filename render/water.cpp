@@ -100,16 +100,15 @@ void draw_water(const GpuScene& scene, int layout, const FrameView& view, bool n
     gpu::apply_scissor_rect(0, 0, width, height);
     return;
   }
-  const struct {
-    gpu::Pipeline pipeline;
-    int begin, end;
-  } bands[3] = {{p.water_surface, 0, rows.surface_end},
-                {p.water_horizon, rows.surface_end, rows.sand_begin},
-                {p.water_sand, rows.sand_begin, height}};
-  for (const auto& band : bands) {
-    if (band.end <= band.begin) continue;
-    gpu::apply_scissor_rect(0, band.begin, width, band.end - band.begin);
-    draw(band.pipeline);
+  const int bounds[4] = {0, rows.surface_end, rows.sand_begin, height};
+  for (int band = 0; band < 3; ++band) {
+    if (bounds[band + 1] <= bounds[band]) continue;
+    // By day the variant without the night's terms, where it was made.
+    gpu::Pipeline pipeline = p.water_bands[0][band].pipeline;
+    const gpu::Pipeline day = p.water_bands[1][band].pipeline;
+    if (view.night == 0.0f && gpu::query_pipeline_state(day) == gpu::ResourceState::Valid) pipeline = day;
+    gpu::apply_scissor_rect(0, bounds[band], width, bounds[band + 1] - bounds[band]);
+    draw(pipeline);
   }
   gpu::apply_scissor_rect(0, 0, width, height);
 }
