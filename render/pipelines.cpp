@@ -459,11 +459,12 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
     return gpu::make_pipeline(pipe);
   };
   out.water_depth = water_variant(out.water_depth_shader, 4, false, "water depth");
-  const char* const band_labels[2][3] = {{"water surface", "water horizon", "water sand"},
-                                         {"water surface by day", "water horizon by day", "water sand by day"}};
+  const char* const band_labels[2][water_band_count] = {
+      {"water surface", "water horizon", "water fogged sand", "water sand"},
+      {"water surface by day", "water horizon by day", "water fogged sand by day", "water sand by day"}};
   for (int day = 0; day < 2; ++day) {
-    const int parts[3] = {1, 3, 2};
-    for (int band = 0; band < 3; ++band) {
+    const int parts[water_band_count] = {1, 3, 2 | 8, 2};
+    for (int band = 0; band < water_band_count; ++band) {
       WaterBand& b = out.water_bands[day][band];
       b.pipeline = water_variant(b.shader, parts[band], day != 0, band_labels[day][band]);
     }
@@ -472,7 +473,8 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
   out.layered_opaque = software_device && valid(out.surface_depth) && valid(out.surface_colour) &&
                        valid(out.surface_marking) && valid(out.surface_fill) && valid(out.caster_fill) &&
                        valid(out.water_depth) && valid(out.water_bands[0][0].pipeline) &&
-                       valid(out.water_bands[0][1].pipeline) && valid(out.water_bands[0][2].pipeline);
+                       valid(out.water_bands[0][1].pipeline) && valid(out.water_bands[0][2].pipeline) &&
+                       valid(out.water_bands[0][3].pipeline);
 }
 
 void release_reef_pipelines(ReefPipelines& p) {

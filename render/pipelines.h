@@ -32,6 +32,7 @@ struct SurfaceVariant {
   gpu::Pipeline pipeline;
 };
 
+inline constexpr int water_band_count = 4;
 struct WaterBand {
   gpu::Shader shader;
   gpu::Pipeline pipeline;
@@ -68,8 +69,8 @@ struct ReefPipelines {
   gpu::Pipeline surface_fill_culled;
   gpu::Pipeline water_depth;      // the bed's depth, no colour
   // Colour where the stencil is clear, one per row band (surface, horizon,
-  // sand), in general and by day (night factor 0).
-  WaterBand water_bands[2][3];
+  // fogged sand, sand), in general and by day (night factor 0).
+  WaterBand water_bands[2][water_band_count];
 
   gpu::Sampler material_sampler;  // repeat
   gpu::Sampler mirror_sampler;    // mirrored repeat
