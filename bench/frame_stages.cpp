@@ -7,7 +7,12 @@
 // boundary, so its total is somewhat above the plain frame's.
 //
 //   build/bench/frame_stages [--scene N] [--night] [--fish N] [--frames N]
-//                            [--width W] [--height H]
+//                            [--width W] [--height H] [--general] [--save FILE]
+//
+// --general draws with the general programs and pipelines, as on a
+// hardware device, even on the software rasteriser; --save writes the last
+// frame's pixels (BGRA, rows top first, no header) to FILE, so two builds'
+// pictures can be compared byte for byte.
 //   LP_NUM_THREADS=2 taskset -c 0,1 build/bench/frame_stages --scene 1
 //
 // Defaults: reef scene 1, day, 28 fish, 10 frames, 960 x 540 (the software
@@ -41,6 +46,8 @@ struct Options {
   int frames = 10;
   int width = 960;
   int height = 540;
+  bool general = false;
+  std::string save;
 };
 
 double process_cpu() {
@@ -64,6 +71,8 @@ bool parse(int argc, char** argv, Options& o) {
     else if (a == "--width") ok = value(o.width);
     else if (a == "--height") ok = value(o.height);
     else if (a == "--night") o.night = true;
+    else if (a == "--general") o.general = true;
+    else if (a == "--save" && i + 1 < argc) o.save = argv[++i];
     else ok = false;
     if (!ok) return false;
   }
@@ -81,7 +90,7 @@ int run(const Options& o) {
   aquarium.director.lighting = o.night ? LightingMode::night : LightingMode::day;
   aquarium.director.night = o.night;
   const std::filesystem::path pack = std::filesystem::path(TIDEMERE_BIN_DIR) / "assets/aquarium/aquarium.tdp";
-  load_scene_renderer(*renderer, aquarium, pack, gpu::Environment{}, context.software);
+  load_scene_renderer(*renderer, aquarium, pack, gpu::Environment{}, context.software && !o.general);
   set_count(aquarium, o.fish);
   load_scene(aquarium, o.scene - 1);
   for (int i = 0; i < 20 * 15; ++i) simulation_step(aquarium, frame_step, false);
@@ -131,6 +140,12 @@ int run(const Options& o) {
   }
   std::printf("%-34s %10.2f %10.2f %12.0f\n", "recorded total", cpu / n, dev / n, static_cast<double>(fragments) / n);
   std::printf("%-34s %10.2f\n", "frame without recording", plain_ms);
+  if (!o.save.empty()) {
+    FILE* out = std::fopen(o.save.c_str(), "wb");
+    const bool written = out && std::fwrite(t.pixels.data(), 1, t.pixels.size(), out) == t.pixels.size();
+    if (out) std::fclose(out);
+    if (!written) std::fprintf(stderr, "frame_stages: cannot write %s\n", o.save.c_str());
+  }
 
   destroy_frame_targets(t);
   release_scene_renderer(*renderer);
@@ -144,7 +159,9 @@ int run(const Options& o) {
 int main(int argc, char** argv) {
   tidemere::Options o;
   if (!tidemere::parse(argc, argv, o)) {
-    std::fprintf(stderr, "usage: frame_stages [--scene N] [--night] [--fish N] [--frames N] [--width W] [--height H]\n");
+    std::fprintf(stderr,
+                 "usage: frame_stages [--scene N] [--night] [--fish N] [--frames N] [--width W] [--height H] "
+                 "[--general] [--save FILE]\n");
     return 2;
   }
   try {

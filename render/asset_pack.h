@@ -161,6 +161,9 @@ struct PackObjects {
   PackVersion version;        // at_least(8..15) are the renderer's version flags
   std::vector<uint32_t> draw_order;  // opaque batches first, then blended, each in file order
   PackTextureRoles roles;
+  // Per batch, 1 when its triangles close around their inside but for a
+  // few openings (cull_back_faces in closed_surface.h).
+  std::vector<uint8_t> closed;
 };
 
 inline constexpr const char* cannot_open_pack_message =

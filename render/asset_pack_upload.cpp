@@ -1,9 +1,11 @@
 // The GPU half of the aquarium asset pack: uploads what read_asset_pack
 // decodes, the moment it is decoded.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/error.h"
 #include "render/asset_pack.h"
+#include "render/closed_surface.h"
 #include "render/pack_upload.h"
 
 namespace tidemere {
@@ -51,10 +53,16 @@ void load_pack_objects(InputStream& in, PackObjects& objects) {
     if (!make_texture(upload, entry.image, entry.view)) fail("Failed to upload aquarium texture");
     texture.bytes = {};
   };
+  // Kept until the batches are known, to find the closed ones.
+  std::vector<uint8_t> vertices;
+  std::vector<uint32_t> indices;
   sinks.vertices = [&](std::vector<uint8_t>& bytes) {
+    vertices = bytes;
     make_immutable_buffer(bytes, false, "GPU buffer allocation failed", objects.vertex_buffer);
   };
   sinks.indices = [&](std::vector<uint8_t>& bytes) {
+    indices.resize(bytes.size() / 4);
+    std::memcpy(indices.data(), bytes.data(), indices.size() * 4);
     make_immutable_buffer(bytes, true, "GPU buffer allocation failed", objects.index_buffer);
   };
   AssetPackTables tables = read_asset_pack(in, sinks);
@@ -63,6 +71,10 @@ void load_pack_objects(InputStream& in, PackObjects& objects) {
   objects.centres = std::move(tables.centres);
   objects.layouts = std::move(tables.layouts);
   objects.draw_order = build_draw_order(objects.batches);
+  objects.closed.clear();
+  for (const DrawBatch& b : objects.batches) {
+    objects.closed.push_back(cull_back_faces(surface_closure(vertices, indices, b.first_index, b.index_count)) ? 1 : 0);
+  }
   objects.roles = resolve_texture_roles(objects.version, tables.header.texture_count, objects.batches);
 }
 

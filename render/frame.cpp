@@ -511,14 +511,20 @@ void draw_batch(ReefRenderer& renderer, int layout, uint32_t batch_index, const 
   const DrawBatch& batch = pack_batches(s)[batch_index];
   const PackVersion& version = pack_version(s);
   ReefPipelines& p = renderer.scene.pipelines;
-  gpu::Pipeline pipeline = batch.blended ? p.habitat_blended : p.habitat_opaque;
+  const std::vector<uint8_t>& closed = s.pack.closed;
+  const bool culled =
+      p.cull_closed && !batch.blended && batch_index < closed.size() && closed[batch_index] != 0;
+  gpu::Pipeline pipeline = batch.blended ? p.habitat_blended : culled ? p.habitat_opaque_culled : p.habitat_opaque;
   if (!batch.blended && layer == OpaqueLayer::depth) {
     // A batch whose coverage never falls below the cut-off needs no test.
-    pipeline = batch_covered(s, batch, shading_mode(batch, object_class, version)) ? p.surface_fill : p.surface_depth;
+    const bool covered = batch_covered(s, batch, shading_mode(batch, object_class, version));
+    pipeline = covered ? (culled ? p.surface_fill_culled : p.surface_fill)
+                       : (culled ? p.surface_depth_culled : p.surface_depth);
   }
   if ((!batch.blended && layer == OpaqueLayer::colour) || (batch.blended && p.layered_opaque)) {
     const int mode = shading_mode(batch, object_class, version);
-    const SurfaceVariant& v = surface_variant(p, object_class, mode, coverage_flag(version), batch.blended != 0);
+    const SurfaceVariant& v =
+        surface_variant(p, object_class, mode, coverage_flag(version), batch.blended != 0, culled, view.night == 0.0f);
     // Without the variant the general program draws after the depth layer
     // (which then also holds the surfaces that never discard).
     const gpu::Pipeline general =

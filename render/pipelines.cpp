@@ -55,6 +55,12 @@ gpu::PipelineDesc habitat_opaque_desc(gpu::Shader shader, const gpu::Environment
   return desc;
 }
 
+// Back faces culled (counter-clockwise is front).
+void cull_back(gpu::PipelineDesc& desc) {
+  desc.cull_mode = gpu::CullMode::Back;
+  desc.face_winding = gpu::FaceWinding::CCW;
+}
+
 // Depth writes off, back faces culled (counter-clockwise is front).
 void make_blended(gpu::PipelineDesc& desc, gpu::BlendState blend) {
   desc.depth.write_enabled = false;
@@ -130,10 +136,11 @@ bool surface_may_discard(int object_class, int mode, int coverage_flag) {
 float surface_cutoff(int mode) { return mode == 7 ? 0.48f : 0.018f; }
 
 const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mode, int coverage_flag,
-                                      bool blended) {
+                                      bool blended, bool culled, bool day) {
+  culled = culled && !blended;
   for (const SurfaceVariant& v : p.surface_variants) {
     if (v.object_class == object_class && v.mode == mode && v.coverage_flag == coverage_flag &&
-        v.blended == blended)
+        v.blended == blended && v.culled == culled && v.day == day)
       return v;
   }
   SurfaceVariant v;
@@ -141,9 +148,12 @@ const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mo
   v.mode = mode;
   v.coverage_flag = coverage_flag;
   v.blended = blended;
+  v.culled = culled;
+  v.day = day;
   v.may_discard = surface_may_discard(object_class, mode, coverage_flag);
   gpu::ShaderDesc desc = habitat_shader_desc();
   std::string fragment = desc.fragment_source;
+  if (day) fragment = with_day_light(fragment, "_621_tank_light");
   fragment = with_member_expression(fragment, "_621_optics", "vec4(" + std::to_string(object_class) + ".0, $.yzw)");
   fragment = with_member_expression(fragment, "_621_surface_options",
                                     "vec4($.x, " + std::to_string(mode) + ".0, " + std::to_string(coverage_flag) +
@@ -161,6 +171,7 @@ const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mo
   v.shader = gpu::make_shader(desc);
   gpu::PipelineDesc pipe = habitat_opaque_desc(v.shader, p.display);
   pipe.label = "surface variant";
+  if (culled) cull_back(pipe);
   if (blended) {
     make_blended(pipe, alpha_blending());
   } else if (own_depth) {
@@ -385,6 +396,22 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
   gpu::PipelineDesc caster_fill_pipe = habitat_opaque_desc(out.caster_fill_shader, shadow_formats);
   caster_fill_pipe.label = "caster fill";
   out.caster_fill = gpu::make_pipeline(caster_fill_pipe);
+  out.cull_closed = software_device;
+  if (out.cull_closed) {
+    gpu::PipelineDesc culled = habitat_opaque_desc(out.habitat_shader, display);
+    cull_back(culled);
+    culled.label = "habitat opaque culled";
+    out.habitat_opaque_culled = gpu::make_pipeline(culled);
+    depth_only.shader = out.surface_depth_shader;
+    cull_back(depth_only);
+    depth_only.label = "surface depth culled";
+    out.surface_depth_culled = gpu::make_pipeline(depth_only);
+    depth_only.shader = out.surface_fill_shader;
+    depth_only.label = "surface fill culled";
+    out.surface_fill_culled = gpu::make_pipeline(depth_only);
+    out.cull_closed = valid(out.habitat_opaque_culled) && valid(out.surface_depth_culled) &&
+                      valid(out.surface_fill_culled);
+  }
   gpu::PipelineDesc colour = habitat_opaque_desc(out.surface_early_shader, display);
   colour.depth.write_enabled = false;
   colour.label = "surface colour";
@@ -395,7 +422,7 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
   out.surface_marking = gpu::make_pipeline(marking);
 
   // The water's variants (bits of water_parts: 1 surface, 2 sand, 4 depth).
-  auto water_variant = [&](gpu::Shader& shader, int parts, const char* label) {
+  auto water_variant = [&](gpu::Shader& shader, int parts, bool day, const char* label) {
     gpu::ShaderDesc desc = water_shader_desc();
     // Only the textures the variant still reads are paired.
     const std::string surface_maps = " ripple_map night_ripples ";
@@ -412,7 +439,8 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
       if (used) desc.pairs[kept++] = pair;
     }
     for (int i = kept; i < gpu::max_texture_sampler_pairs; ++i) desc.pairs[i] = {};
-    const std::string source = with_constant(desc.fragment_source, 0, parts);
+    std::string source = with_constant(desc.fragment_source, 0, parts);
+    if (day) source = with_day_light(source, "_609_water_light");
     desc.fragment_source = source.c_str();
     desc.label = label;
     desc.specialised = true;
@@ -430,15 +458,23 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
     }
     return gpu::make_pipeline(pipe);
   };
-  out.water_depth = water_variant(out.water_depth_shader, 4, "water depth");
-  out.water_surface = water_variant(out.water_surface_shader, 1, "water surface");
-  out.water_horizon = water_variant(out.water_horizon_shader, 3, "water horizon");
-  out.water_sand = water_variant(out.water_sand_shader, 2, "water sand");
+  out.water_depth = water_variant(out.water_depth_shader, 4, false, "water depth");
+  const char* const band_labels[2][water_band_count] = {
+      {"water surface", "water horizon", "water fogged sand", "water sand"},
+      {"water surface by day", "water horizon by day", "water fogged sand by day", "water sand by day"}};
+  for (int day = 0; day < 2; ++day) {
+    const int parts[water_band_count] = {1, 3, 2 | 8, 2};
+    for (int band = 0; band < water_band_count; ++band) {
+      WaterBand& b = out.water_bands[day][band];
+      b.pipeline = water_variant(b.shader, parts[band], day != 0, band_labels[day][band]);
+    }
+  }
   out.display = display;
   out.layered_opaque = software_device && valid(out.surface_depth) && valid(out.surface_colour) &&
                        valid(out.surface_marking) && valid(out.surface_fill) && valid(out.caster_fill) &&
-                       valid(out.water_depth) && valid(out.water_surface) && valid(out.water_horizon) &&
-                       valid(out.water_sand);
+                       valid(out.water_depth) && valid(out.water_bands[0][0].pipeline) &&
+                       valid(out.water_bands[0][1].pipeline) && valid(out.water_bands[0][2].pipeline) &&
+                       valid(out.water_bands[0][3].pipeline);
 }
 
 void release_reef_pipelines(ReefPipelines& p) {
@@ -461,19 +497,23 @@ void release_reef_pipelines(ReefPipelines& p) {
   p.surface_variants.clear();
   pipeline(p.surface_depth);
   pipeline(p.surface_fill);
+  pipeline(p.habitat_opaque_culled);
+  pipeline(p.surface_depth_culled);
+  pipeline(p.surface_fill_culled);
+  p.cull_closed = false;
   pipeline(p.caster_fill);
   shader(p.caster_fill_shader);
   pipeline(p.surface_colour);
   pipeline(p.surface_marking);
   shader(p.surface_fill_shader);
   pipeline(p.water_depth);
-  pipeline(p.water_surface);
-  pipeline(p.water_horizon);
-  pipeline(p.water_sand);
+  for (auto& bands : p.water_bands) {
+    for (WaterBand& b : bands) {
+      pipeline(b.pipeline);
+      shader(b.shader);
+    }
+  }
   shader(p.water_depth_shader);
-  shader(p.water_surface_shader);
-  shader(p.water_horizon_shader);
-  shader(p.water_sand_shader);
   shader(p.surface_depth_shader);
   shader(p.surface_early_shader);
   p.layered_opaque = false;

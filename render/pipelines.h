@@ -26,6 +26,14 @@ struct SurfaceVariant {
   int coverage_flag = 0;
   bool blended = false;     // for the blended batches, drawn back to front
   bool may_discard = true;  // false: discards nothing; draws its own depth and stencil mark
+  bool culled = false;      // back faces culled (a closed surface)
+  bool day = false;         // the night factor fixed at 0
+  gpu::Shader shader;
+  gpu::Pipeline pipeline;
+};
+
+inline constexpr int water_band_count = 4;
+struct WaterBand {
   gpu::Shader shader;
   gpu::Pipeline pipeline;
 };
@@ -50,18 +58,19 @@ struct ReefPipelines {
   gpu::Shader surface_fill_shader;
   gpu::Shader caster_fill_shader;
   gpu::Shader water_depth_shader;
-  gpu::Shader water_surface_shader;
-  gpu::Shader water_horizon_shader;
-  gpu::Shader water_sand_shader;
   gpu::Pipeline surface_depth;    // depth and stencil mark of a batch that may discard: its coverage test only
   gpu::Pipeline surface_fill;     // the same for a batch whose coverage never falls below the cut-off
   gpu::Pipeline surface_colour;   // general colour after the depth layer, a variant's stand-in
   gpu::Pipeline surface_marking;  // general colour with its own depth and stencil mark, a variant's stand-in
   gpu::Pipeline caster_fill;      // opaque casters whose coverage is whole: no texture, no discard
+  // The same three for closed surfaces, back faces culled (cull_closed).
+  gpu::Pipeline habitat_opaque_culled;
+  gpu::Pipeline surface_depth_culled;
+  gpu::Pipeline surface_fill_culled;
   gpu::Pipeline water_depth;      // the bed's depth, no colour
-  gpu::Pipeline water_surface;    // colour where the stencil is clear, one per row band
-  gpu::Pipeline water_horizon;
-  gpu::Pipeline water_sand;
+  // Colour where the stencil is clear, one per row band (surface, horizon,
+  // fogged sand, sand), in general and by day (night factor 0).
+  WaterBand water_bands[2][water_band_count];
 
   gpu::Sampler material_sampler;  // repeat
   gpu::Sampler mirror_sampler;    // mirrored repeat
@@ -83,6 +92,11 @@ struct ReefPipelines {
   // programs specialised to their kind and row band, since that rasteriser
   // runs both sides of every branch. The picture is the same either way.
   bool layered_opaque = false;
+  // The software rasteriser culls the back faces of closed opaque surfaces
+  // (PackObjects::closed): it pays for every covered pixel of every
+  // triangle, hidden or not, and a closed surface's back faces are always
+  // behind its front faces.
+  bool cull_closed = false;
   // Made on first use in layered frames.
   std::vector<SurfaceVariant> surface_variants;
   gpu::Environment display;  // the frame targets the variants draw into
@@ -95,7 +109,7 @@ bool surface_may_discard(int object_class, int mode, int coverage_flag);
 
 // The variant for a kind of opaque surface, made when first asked for.
 const SurfaceVariant& surface_variant(ReefPipelines& pipelines, int object_class, int mode, int coverage_flag,
-                                      bool blended);
+                                      bool blended, bool culled = false, bool day = false);
 // The coverage below which the surface program discards a pixel.
 float surface_cutoff(int mode);
 

@@ -84,4 +84,8 @@ std::string with_early_fragment_tests(const char* source) {
   return s;
 }
 
+std::string with_day_light(const std::string& source, const char* light_member) {
+  return with_member_expression(source, light_member, "vec4($.xyz, 0.0)");
+}
+
 }  // namespace tidemere

@@ -28,4 +28,9 @@ std::string with_invariant_position(const char* source);
 // pipeline's state, and discards only keep colour from being written.
 std::string with_early_fragment_tests(const char* source);
 
+// A program source whose night factor, the fourth component of the named
+// light vector member, is fixed at 0: by day every night-only term drops
+// out of the program and the rest computes what it computed before.
+std::string with_day_light(const std::string& source, const char* light_member);
+
 }  // namespace tidemere

@@ -68,6 +68,19 @@ WaterRows water_rows(int width, int height) {
   rows.surface_end = std::max(0, surface - spare);
   rows.sand_begin = std::min(height, sand + spare);
   if (rows.sand_begin < rows.surface_end) rows.sand_begin = rows.surface_end;
+  // The nearest bed a row sees lies where its view falls most steeply; the
+  // relief may raise it by bed_relief_bound.
+  auto beyond = [&](int row, float lift, float reach) {
+    const float fall = -rise(row, false);
+    return fall <= 0.0f || (camera_eye.y - lift) / fall >= reach;
+  };
+  int fogged = rows.sand_begin;
+  while (fogged < height && beyond(fogged, bed_relief_bound, bed_fog_end + 0.01f)) ++fogged;
+  rows.fog_end = std::max(rows.sand_begin, fogged - spare);
+  // Nearer than bed_depth_reach before the relief, the bed writes its depth.
+  int far = rows.surface_end;
+  while (far < height && beyond(far, 0.0f, bed_depth_reach + 0.01f)) ++far;
+  rows.depth_begin = std::max(rows.surface_end, far - spare);
   return rows;
 }
 
@@ -94,22 +107,21 @@ void draw_water(const GpuScene& scene, int layout, const FrameView& view, bool n
   }
   const WaterRows rows = water_rows(width, height);
   if (layer == WaterLayer::depth) {
-    // The rows that see only the surface keep the cleared far depth.
-    gpu::apply_scissor_rect(0, rows.surface_end, width, height - rows.surface_end);
+    // The rows that see no bed near enough keep the cleared far depth.
+    gpu::apply_scissor_rect(0, rows.depth_begin, width, height - rows.depth_begin);
     draw(p.water_depth);
     gpu::apply_scissor_rect(0, 0, width, height);
     return;
   }
-  const struct {
-    gpu::Pipeline pipeline;
-    int begin, end;
-  } bands[3] = {{p.water_surface, 0, rows.surface_end},
-                {p.water_horizon, rows.surface_end, rows.sand_begin},
-                {p.water_sand, rows.sand_begin, height}};
-  for (const auto& band : bands) {
-    if (band.end <= band.begin) continue;
-    gpu::apply_scissor_rect(0, band.begin, width, band.end - band.begin);
-    draw(band.pipeline);
+  const int bounds[water_band_count + 1] = {0, rows.surface_end, rows.sand_begin, rows.fog_end, height};
+  for (int band = 0; band < water_band_count; ++band) {
+    if (bounds[band + 1] <= bounds[band]) continue;
+    // By day the variant without the night's terms, where it was made.
+    gpu::Pipeline pipeline = p.water_bands[0][band].pipeline;
+    const gpu::Pipeline day = p.water_bands[1][band].pipeline;
+    if (view.night == 0.0f && gpu::query_pipeline_state(day) == gpu::ResourceState::Valid) pipeline = day;
+    gpu::apply_scissor_rect(0, bounds[band], width, bounds[band + 1] - bounds[band]);
+    draw(pipeline);
   }
   gpu::apply_scissor_rect(0, 0, width, height);
 }

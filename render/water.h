@@ -18,11 +18,20 @@ std::array<uint32_t, 12> water_textures(const PackTextureRoles& roles, uint32_t 
 
 // The rows of a target that look up at the surface, [0, surface_end), and
 // down at the sand, [sand_begin, height), for every column, with two rows
-// to spare; the rows between see the horizon (row 0 is the top).
+// to spare; the rows between see the horizon (row 0 is the top). Of the
+// sand rows, [sand_begin, fog_end) see the bed beyond the fog's end
+// (bed_fog_end) in every column, whatever the relief; the bed's depth is
+// the far depth in every row above depth_begin (beyond bed_depth_reach).
 struct WaterRows {
   int surface_end = 0;
   int sand_begin = 0;
+  int fog_end = 0;
+  int depth_begin = 0;
 };
+inline constexpr float bed_fog_end = 1.6f + 2.15f;
+inline constexpr float bed_depth_reach = 4.0f;
+// The sand relief's greatest height above or below the plane.
+inline constexpr float bed_relief_bound = 0.0035f + 0.0024f + 0.0012f;
 WaterRows water_rows(int width, int height);
 
 // whole: one full-screen draw, colour and depth, before anything else.

@@ -275,11 +275,14 @@ vec3 sand(vec2 u, vec3 p, float distance, float t, vec3 L, float n) {
 // software rasteriser, which runs both sides of every branch, draws the
 // rows above the horizon with the surface alone and the rows below with the
 // sand alone, after the reef has taken its pixels. Every variant computes
-// its part exactly as the whole stage does.
+// its part exactly as the whole stage does. Bit 8 marks rows whose bed lies
+// beyond the fog's end everywhere, where the sand shows only the water
+// column it is fogged into.
 layout(constant_id = 0) const int water_parts = 7;
 const bool paint_surface = (water_parts & 1) != 0;
 const bool paint_sand = (water_parts & 2) != 0;
 const bool write_depth = (water_parts & 4) != 0;
+const bool fogged_bed = (water_parts & 8) != 0;
 
 void main() {
   vec2 u = in_uv;
@@ -301,6 +304,8 @@ void main() {
   float depth = 1.0;
   if (paint_surface && d.y > 0.001) {
     colour = water_surface(eye, d, column, t, L, n);
+  } else if (paint_sand && fogged_bed && d.y < -0.001) {
+    colour = column;
   } else if ((paint_sand || write_depth) && d.y < -0.001) {
     float s = -eye.y / d.y;
     vec3 p = eye + d * s;

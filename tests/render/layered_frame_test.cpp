@@ -112,8 +112,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, LayeredFrame,
                                            Case{5, true}));
 
 // The water's row bands: every pixel of a surface row looks up past the
-// horizon band and every pixel of a sand row looks down past it, for odd
-// sizes and extreme shapes too.
+// horizon band, every pixel of a sand row looks down past it, and the
+// fogged rows and the rows without the bed's depth see it far enough, for
+// odd sizes and extreme shapes too.
 TEST(WaterRows, BandsLieOnTheirSideOfTheHorizon) {
   struct Size {
     int width, height;
@@ -121,6 +122,10 @@ TEST(WaterRows, BandsLieOnTheirSideOfTheHorizon) {
   for (const Size s : {Size{960, 540}, Size{1281, 719}, Size{320, 1000}, Size{3840, 180}, Size{1, 1}}) {
     const WaterRows rows = water_rows(s.width, s.height);
     ASSERT_LE(rows.surface_end, rows.sand_begin);
+    ASSERT_LE(rows.sand_begin, rows.fog_end);
+    ASSERT_LE(rows.fog_end, s.height);
+    ASSERT_LE(rows.surface_end, rows.depth_begin);
+    ASSERT_LE(rows.depth_begin, s.height);
     const float aspect = static_cast<float>(s.width) / static_cast<float>(s.height);
     for (int row = 0; row < s.height; ++row) {
       for (int column : {0, s.width / 2, s.width - 1}) {
@@ -136,6 +141,15 @@ TEST(WaterRows, BandsLieOnTheirSideOfTheHorizon) {
         if (row >= rows.sand_begin) {
           EXPECT_LT(rise, -0.001f) << row;
         }
+        // Raised by the relief as far as it goes, the bed of a fogged row
+        // still lies beyond the fog's end; above depth_begin no bed is near
+        // enough to write its depth.
+        if (row >= rows.sand_begin && row < rows.fog_end) {
+          EXPECT_GE((camera_eye.y - bed_relief_bound) / -rise, bed_fog_end) << row;
+        }
+        if (row < rows.depth_begin && rise < 0.0f) {
+          EXPECT_GE(camera_eye.y / -rise, bed_depth_reach) << row;
+        }
       }
     }
   }
@@ -143,6 +157,9 @@ TEST(WaterRows, BandsLieOnTheirSideOfTheHorizon) {
   const WaterRows r = water_rows(960, 540);
   EXPECT_GT(r.surface_end, 100);
   EXPECT_LT(r.sand_begin - r.surface_end, 12);
+  // A good part of the sand rows lies wholly in the fog and writes no depth.
+  EXPECT_GT(r.fog_end - r.sand_begin, 60);
+  EXPECT_GT(r.depth_begin - r.sand_begin, 60);
 }
 
 }  // namespace

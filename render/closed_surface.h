@@ -1,0 +1,33 @@
+// How nearly a batch's triangles close around their inside. Where a surface
+// is closed, only its front faces can be seen from outside, so its back
+// faces may be culled without changing the picture; the reef's and the
+// fish's meshes are closed but for a few small openings (where a rock sits
+// in the sand, the mouth, a seam hidden under another part).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace tidemere {
+
+struct SurfaceClosure {
+  // Of the directed edges (vertices at one position taken as one), the
+  // share not met as often in the other direction: 0 for a closed,
+  // consistently wound surface.
+  double open_edges = 1;
+  // Enclosed volume, positive when the counter-clockwise faces point out.
+  double volume = 0;
+};
+
+// vertices: the pack's 36-byte vertices (position first, three floats);
+// indices: 32-bit indices; the triangles first .. first + count.
+// Degenerate triangles are ignored; an empty range or an index out of range
+// gives the default (fully open).
+SurfaceClosure surface_closure(std::span<const uint8_t> vertices, std::span<const uint32_t> indices, uint32_t first,
+                               uint32_t count);
+
+// Whether a surface may be drawn with its back faces culled: closed but for
+// a few openings, and facing out.
+bool cull_back_faces(const SurfaceClosure& closure);
+
+}  // namespace tidemere
