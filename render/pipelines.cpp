@@ -351,6 +351,14 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
   out.material_sampler = make_material_sampler(gpu::Wrap::Repeat, software_device, "material sampler");
   out.mirror_sampler = make_material_sampler(gpu::Wrap::MirroredRepeat, software_device, "mirror sampler");
 
+  out.display = display;
+  out.layered_opaque = false;
+  out.cull_closed = false;
+  // The layered variants below are edited GLSL made for the software
+  // rasteriser alone; any other device draws one layer with the general
+  // programs (and Direct3D has no HLSL for edited sources).
+  if (!software_device) return;
+
   // Layered opaque drawing, where it pays; without it the opaque batches
   // are drawn in one layer as before.
   // Both layers place every vertex by the same arithmetic, so the colour
@@ -469,7 +477,6 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
       b.pipeline = water_variant(b.shader, parts[band], day != 0, band_labels[day][band]);
     }
   }
-  out.display = display;
   out.layered_opaque = software_device && valid(out.surface_depth) && valid(out.surface_colour) &&
                        valid(out.surface_marking) && valid(out.surface_fill) && valid(out.caster_fill) &&
                        valid(out.water_depth) && valid(out.water_bands[0][0].pipeline) &&
