@@ -5,9 +5,10 @@
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <thread>
+#include <csignal>
 
 #include "tests/platform/xvfb_server.h"
 
@@ -75,20 +76,27 @@ bool dismiss_box(const char* caption, Dismissal how) {
 }
 
 TEST(MessageBox, ShowsAWindowUntilDismissed) {
-  // The box runs on this thread and the user on another, each with its own
-  // connection; Xlib has to know before its first use.
-  XInitThreads();
   testing::XvfbServer server;
   ASSERT_TRUE(server.running());
   const Dismissal cases[] = {Dismissal::Enter, Dismissal::Escape, Dismissal::Space, Dismissal::CloseButton,
                              Dismissal::ClickOk};
   for (Dismissal how : cases) {
     SCOPED_TRACE(static_cast<int>(how));
-    bool dismissed = false;
-    std::thread user([&] { dismissed = dismiss_box("Tidemere", how); });
-    message_box("Tidemere", "Could not start the aquarium.\nCheck its assets and graphics device.");
-    user.join();
+    // The program shows at most one box before it ends, so each box gets a
+    // process of its own: Xft and Xrender, set up afresh on a third
+    // connection in one process, now and then misread a reply.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      message_box("Tidemere", "Could not start the aquarium.\nCheck its assets and graphics device.");
+      _exit(0);
+    }
+    const bool dismissed = dismiss_box("Tidemere", how);
+    if (!dismissed) kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(dismissed);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
 }
 
