@@ -17,18 +17,68 @@ function(tidemere_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
 endfunction()
 
+# One precompiled header shared by every test executable of a build:
+# GoogleTest and the standard headers the tests use are otherwise parsed
+# again by each of the hundred test compiles. The header is made once by a
+# small executable (executables are compiled position-independent the way
+# the tests are, so the header fits them) and reused by each test.
+set(TIDEMERE_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <array> <atomic> <chrono> <cmath> <cstdint>
+  <cstdlib> <cstring> <filesystem> <fstream> <functional> <map> <memory> <optional> <set> <sstream>
+  <string> <thread> <vector>)
+function(tidemere_test_pch_host)
+  if(TARGET tidemere_test_pch)
+    return()
+  endif()
+  set(host ${CMAKE_BINARY_DIR}/tidemere_test_pch.cpp)
+  file(CONFIGURE OUTPUT ${host} CONTENT "// Makes the tests' precompiled header.\n")
+  add_executable(tidemere_test_pch ${host})
+  set_target_properties(tidemere_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(tidemere_test_pch PRIVATE GTest::gtest GTest::gtest_main)
+  tidemere_test_definitions(tidemere_test_pch)
+  target_precompile_headers(tidemere_test_pch PRIVATE ${TIDEMERE_TEST_PCH_HEADERS})
+  tidemere_test_compile_launcher(tidemere_test_pch)
+endfunction()
+
+# Where a test finds the sources and the build.
+function(tidemere_test_definitions target)
+  target_compile_definitions(${target} PRIVATE
+    TIDEMERE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TIDEMERE_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    TIDEMERE_BIN_DIR="${TIDEMERE_BIN_DIR}")
+  # Most tests get _REENTRANT from the pkg-config flags of the libraries
+  # they link; all have it, so one precompiled header fits every test.
+  if(NOT WIN32)
+    target_compile_definitions(${target} PRIVATE _REENTRANT)
+  endif()
+endfunction()
+
+# ccache reuses results of compiles that use a precompiled header only when
+# told that the header's macros and time stamps are its own concern.
+function(tidemere_test_compile_launcher target)
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CMAKE_CXX_COMPILER_LAUNCHER}")
+  endif()
+endfunction()
+
 # tidemere_test(<name> SOURCES ... [DEPS ...] [LABELS ...] [ENV ...])
 # One GoogleTest executable registered with CTest, run from the build tree.
 function(tidemere_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  tidemere_test_pch_host()
+  target_precompile_headers(${name} REUSE_FROM tidemere_test_pch)
+  # GCC 12 inlines std::string from the precompiled header differently and
+  # then reports its known false -Warray-bounds on string concatenation
+  # (fixed in GCC 13); the tests' real bounds are checked by the sanitizers.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${name} PRIVATE -Wno-array-bounds)
+  endif()
+  tidemere_test_compile_launcher(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    TIDEMERE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    TIDEMERE_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    TIDEMERE_BIN_DIR="${TIDEMERE_BIN_DIR}")
+  tidemere_test_definitions(${name})
   add_test(NAME ${name} COMMAND ${name} ${TIDEMERE_TEST_ARGS_${name}})
   set(env "MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-cache"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan-suppressions.txt" ${ARG_ENV})
