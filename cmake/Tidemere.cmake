@@ -1,4 +1,5 @@
 # Shared helpers for the module CMakeLists files.
+include(${CMAKE_CURRENT_LIST_DIR}/TestCosts.cmake)
 
 # tidemere_library(<name> SOURCES ... [DEPS ...] [PUBLIC_LIBS ...])
 # A static library whose include root is the repository root, so code
@@ -85,6 +86,9 @@ function(tidemere_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+  if(DEFINED TIDEMERE_TEST_COST_${name})
+    set_tests_properties(${name} PROPERTIES COST ${TIDEMERE_TEST_COST_${name}})
   endif()
 endfunction()
 
