@@ -1,14 +1,17 @@
 # How long the slow tests take (seconds of a release run), so that CTest
 # starts them first in a clean build: in a parallel run the short tests then
 # fill the other cores while the long ones run, instead of the long ones
-# running alone at the end. The tests that run alone (RUN_SERIAL) come
-# before everything, where no other test has to be waited for. CTest keeps
+# running alone at the end. Every other test counts 1, except the tests that
+# run alone (RUN_SERIAL), which count 0 and so come last: by then only
+# short tests are left to be waited for, and the first runs of the program
+# have filled the shader cache (a cold one stalls the first frames for
+# seconds, and these tests follow sound and input in real time). CTest keeps
 # measured costs of its own in Testing/ after a run and prefers those; the
 # figures here only order a build's first run, so rough ones do.
 set(TIDEMERE_TEST_COSTS
-  app_clap_count_program_test 1026
-  app_panel_program_test 1020
-  app_false_alarm_program_test 1020
+  app_clap_count_program_test 0
+  app_panel_program_test 0
+  app_false_alarm_program_test 0
   app_program_test 37
   app_replay_program_test 32
   app_device_switching_program_test 25

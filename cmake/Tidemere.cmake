@@ -62,6 +62,20 @@ function(tidemere_test_compile_launcher target)
   endif()
 endfunction()
 
+# Mesa's shader cache for the tests, keyed by the shader texts and the
+# driver: shared by every build that can write the common cache, so the
+# sanitizer build and later clean builds find the programs already compiled
+# (a cold start costs every program run seconds of shader compiling), else
+# one per build.
+set(TIDEMERE_MESA_CACHE ${CMAKE_BINARY_DIR}/mesa-cache)
+if(TIDEMERE_CACHE)
+  execute_process(COMMAND sh -c "mkdir -p \"$1\" 2>/dev/null && test -w \"$1\"" sh ${TIDEMERE_CACHE}/mesa
+    RESULT_VARIABLE mesa_cache_unwritable OUTPUT_QUIET ERROR_QUIET)
+  if(mesa_cache_unwritable EQUAL 0)
+    set(TIDEMERE_MESA_CACHE ${TIDEMERE_CACHE}/mesa)
+  endif()
+endif()
+
 # tidemere_test(<name> SOURCES ... [DEPS ...] [LABELS ...] [ENV ...])
 # One GoogleTest executable registered with CTest, run from the build tree.
 function(tidemere_test name)
@@ -81,15 +95,17 @@ function(tidemere_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   tidemere_test_definitions(${name})
   add_test(NAME ${name} COMMAND ${name} ${TIDEMERE_TEST_ARGS_${name}})
-  set(env "MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-cache"
+  set(env "MESA_SHADER_CACHE_DIR=${TIDEMERE_MESA_CACHE}"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan-suppressions.txt" ${ARG_ENV})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
+  set(cost 1)
   if(DEFINED TIDEMERE_TEST_COST_${name})
-    set_tests_properties(${name} PROPERTIES COST ${TIDEMERE_TEST_COST_${name}})
+    set(cost ${TIDEMERE_TEST_COST_${name}})
   endif()
+  set_tests_properties(${name} PROPERTIES COST ${cost})
 endfunction()
 
 # tidemere_glob_tests(<module> [DEPS ...] [ENV ...])
