@@ -105,7 +105,9 @@ function(tidemere_test name)
   if(DEFINED TIDEMERE_TEST_COST_${name})
     set(cost ${TIDEMERE_TEST_COST_${name}})
   endif()
-  set_tests_properties(${name} PROPERTIES COST ${cost})
+  # A hung test fails after ten minutes (the slowest take about one and a
+  # half on two cores under the sanitizers) instead of CTest's 25.
+  set_tests_properties(${name} PROPERTIES COST ${cost} TIMEOUT 600)
 endfunction()
 
 # tidemere_glob_tests(<module> [DEPS ...] [ENV ...])
