@@ -33,6 +33,9 @@ function(tidemere_test_pch_host)
   set(host ${CMAKE_BINARY_DIR}/tidemere_test_pch.cpp)
   file(CONFIGURE OUTPUT ${host} CONTENT "// Makes the tests' precompiled header.\n")
   add_executable(tidemere_test_pch ${host})
+  # The compile options of the top folder, whichever folder defines the first test.
+  get_directory_property(options DIRECTORY ${CMAKE_SOURCE_DIR} COMPILE_OPTIONS)
+  set_target_properties(tidemere_test_pch PROPERTIES COMPILE_OPTIONS "${options}")
   set_target_properties(tidemere_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(tidemere_test_pch PRIVATE GTest::gtest GTest::gtest_main)
   tidemere_test_definitions(tidemere_test_pch)
@@ -82,12 +85,19 @@ function(tidemere_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   tidemere_test_pch_host()
-  target_precompile_headers(${name} REUSE_FROM tidemere_test_pch)
-  # GCC 12 inlines std::string from the precompiled header differently and
-  # then reports its known false -Warray-bounds on string concatenation
-  # (fixed in GCC 13); the tests' real bounds are checked by the sanitizers.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${name} PRIVATE -Wno-array-bounds)
+  # A folder with compile options of its own (the optimised tools of the
+  # sanitizer build) cannot use a header made without them.
+  get_directory_property(root_options DIRECTORY ${CMAKE_SOURCE_DIR} COMPILE_OPTIONS)
+  get_directory_property(options COMPILE_OPTIONS)
+  if(options STREQUAL root_options)
+    target_precompile_headers(${name} REUSE_FROM tidemere_test_pch)
+    # GCC 12 inlines std::string from the precompiled header differently
+    # and then reports its known false -Warray-bounds / -Wstringop-overflow
+    # on string concatenation (fixed in GCC 13); the tests' real bounds are
+    # checked by the sanitizers.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+    endif()
   endif()
   tidemere_test_compile_launcher(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
