@@ -47,10 +47,28 @@ stop() {
   rm -rf "$pulse_dir"
 }
 trap stop EXIT
+# A new prefix is a copy of a freshly made one kept in the cache for this
+# Wine version and user (making one takes Wine ten seconds, copying it one);
+# the prefix holds no path of its own, so a copy works anywhere.
+cache="${TIDEMERE_CACHE:-/var/cache/tidemere}"
+template="$cache/wine-prefix/$(dpkg-query -W -f='${Version}' wine64 2>/dev/null || echo unknown)-$(id -u)"
+if [ ! -f "$WINEPREFIX/system.reg" ] && [ -f "$template/system.reg" ]; then
+  rm -rf "$WINEPREFIX"
+  cp -a "$template" "$WINEPREFIX"
+fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # A new prefix; its set-up server is let go before the persistent one starts.
   DISPLAY="$TIDEMERE_WINE_DISPLAY" /usr/lib/wine/wine64 wineboot --init >"$dir/wineboot.log" 2>&1
   /usr/lib/wine/wineserver -w
+  # Kept for the next clean build when the cache is writable (it is made
+  # before any test has run in it).
+  if mkdir -p "$cache/wine-prefix" 2>/dev/null && [ -w "$cache/wine-prefix" ]; then
+    partial="$(mktemp -d "$cache/wine-prefix/.partial.XXXXXX")"
+    # The lock file of this prefix's server stays behind; the rename keeps
+    # a template another run made meanwhile.
+    cp -a "$WINEPREFIX/." "$partial/" && rm -f "$partial/wineserver" && mv -T "$partial" "$template" 2>/dev/null
+    rm -rf "$partial"
+  fi
 fi
 /usr/lib/wine/wineserver -p
 # Test folders a run could not remove (Windows will not delete a read-only

@@ -38,11 +38,15 @@ else
   SUDO=
 fi
 
+# One query for every package (a package dpkg has never heard of is not
+# listed, and so counts as missing).
+declare -A installed=()
+while read -r name status; do
+  if [ "$status" = "install ok installed" ]; then installed["$name"]=1; fi
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 # npm fetches the pinned tarballs below; a machine whose Node.js came from
 # elsewhere already has it, so Debian's is only added when none is found.
@@ -69,10 +73,10 @@ fetch_tarball() {
     echo "setup: fetching $package"
     rm -f "$path"
     (cd "$cache/npm" && $SUDO npm pack --silent "$package" >/dev/null) || { echo "setup: npm pack $package failed" >&2; exit 1; }
-  fi
-  if ! echo "$sha  $path" | sha256sum -c --status; then
-    echo "setup: checksum mismatch for $file" >&2
-    exit 1
+    if ! echo "$sha  $path" | sha256sum -c --status; then
+      echo "setup: checksum mismatch for $file" >&2
+      exit 1
+    fi
   fi
   if [ ! -f "$cache/npm/$dir/.unpacked" ]; then
     $SUDO rm -rf "$cache/npm/$dir"
