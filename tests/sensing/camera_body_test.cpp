@@ -198,7 +198,7 @@ TEST_F(InjectedCamera, AMovingBlobPostsMotionTargetsAndSwitchingOffStopsTheRun) 
   EXPECT_LE(played.takes, takes_at_off + 1);
   EXPECT_EQ(w.read().status, sensor_status::off);
   w.shutdown();
-  EXPECT_EQ(testing_support::thread_count(), threads_before);
+  EXPECT_EQ(testing_support::thread_count_settled(threads_before), threads_before);
 }
 
 struct FailureCase {

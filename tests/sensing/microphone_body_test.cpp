@@ -180,7 +180,7 @@ TEST_F(Microphone, WithoutServerOrDeviceTheDeviceIsUnavailable) {
   EXPECT_EQ(listen(w, 10, [](const Heard& h) { return h.status != sensor_status::connecting; }).status,
             sensor_status::unavailable);
   w.shutdown();
-  EXPECT_EQ(thread_count(), threads);
+  EXPECT_EQ(thread_count_settled(threads), threads);
 }
 
 TEST_F(Microphone, ASilentServerIsGivenUpForTheFallback) {

@@ -185,9 +185,9 @@ TEST_F(Worker, WaitEndsWithTheGenerationAndShutdownLeavesNoThread) {
     w.shutdown();
     EXPECT_EQ(wait_result, 0);
     EXPECT_FALSE(w.has_thread());
-    EXPECT_EQ(testing_support::thread_count(), before);
+    EXPECT_EQ(testing_support::thread_count_settled(before), before);
   }
-  EXPECT_EQ(testing_support::thread_count(), before);
+  EXPECT_EQ(testing_support::thread_count_settled(before), before);
 }
 
 }  // namespace
