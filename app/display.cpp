@@ -1,4 +1,5 @@
 #include "app/display.h"
+#include "app/display_targets.h"
 
 #include <cmath>
 #include <vector>
@@ -48,11 +49,13 @@ uint32_t choose_sample_count(bool software) {
   return color.msaa && depth.msaa ? 4 : 1;
 }
 
-void check(gpu::Image image, const char* message) {
+}  // namespace
+
+void check_target(gpu::Image image, const char* message) {
   if (gpu::query_image_state(image) != gpu::ResourceState::Valid) fail(message);
 }
 
-void check(gpu::View view, const char* message) {
+void check_target(gpu::View view, const char* message) {
   if (gpu::query_view_state(view) != gpu::ResourceState::Valid) fail(message);
 }
 
@@ -74,8 +77,6 @@ gpu::View make_attachment(gpu::ViewKind kind, gpu::Image image, const char* labe
   desc.label = label;
   return gpu::make_view(desc);
 }
-
-}  // namespace
 
 bool is_software_path(const RenderPath& path) { return path.driver_type == driver_software; }
 
@@ -170,21 +171,21 @@ void rebuild_targets(DisplayDevice& display, int width, int height, bool full_si
   gpu::Image back = make_target(w, h, gpu::PixelFormat::BGRA8, 1, "frame colour");
   if (samples > 1) {
     display.resolve_image = back;
-    check(display.resolve_image, "swap texture");
+    check_target(display.resolve_image, "swap texture");
     display.resolve_view = make_attachment(gpu::ViewKind::ResolveAttachment, back, "frame resolve");
-    check(display.resolve_view, "resolve target");
+    check_target(display.resolve_view, "resolve target");
     display.color_image = make_target(w, h, gpu::PixelFormat::BGRA8, samples, "frame colour multisampled");
-    check(display.color_image, "multisampled color");
+    check_target(display.color_image, "multisampled color");
   } else {
     display.color_image = back;
-    check(display.color_image, "swap texture");
+    check_target(display.color_image, "swap texture");
   }
   display.color_view = make_attachment(gpu::ViewKind::ColorAttachment, display.color_image, "frame colour");
-  check(display.color_view, "color target");
+  check_target(display.color_view, "color target");
   display.depth_image = make_target(w, h, gpu::PixelFormat::DepthStencil, samples, "frame depth");
-  check(display.depth_image, "depth texture");
+  check_target(display.depth_image, "depth texture");
   display.depth_view = make_attachment(gpu::ViewKind::DepthStencilAttachment, display.depth_image, "frame depth");
-  check(display.depth_view, "depth target");
+  check_target(display.depth_view, "depth target");
   display.render_width = w;
   display.render_height = h;
 }

@@ -1,6 +1,7 @@
 // Direct3D 11 device, swap chain and frame targets (Windows only).
 #ifdef _WIN32
 #include "app/display_d3d11.h"
+#include "app/display_targets.h"
 
 #include <d3d11.h>
 #include <dxgi.h>
@@ -141,33 +142,6 @@ bool set_up_gpu(DisplayDevice& display) {
   return gpu::isvalid();
 }
 
-void check(gpu::Image image, const char* message) {
-  if (gpu::query_image_state(image) != gpu::ResourceState::Valid) fail(message);
-}
-
-void check(gpu::View view, const char* message) {
-  if (gpu::query_view_state(view) != gpu::ResourceState::Valid) fail(message);
-}
-
-gpu::Image make_target(int width, int height, gpu::PixelFormat format, int samples, const char* label) {
-  gpu::ImageDesc desc;
-  desc.width = width;
-  desc.height = height;
-  desc.format = format;
-  desc.sample_count = samples;
-  desc.render_target = true;
-  desc.label = label;
-  return gpu::make_image(desc);
-}
-
-gpu::View make_attachment(gpu::ViewKind kind, gpu::Image image, const char* label) {
-  gpu::ViewDesc desc;
-  desc.kind = kind;
-  desc.image = image;
-  desc.label = label;
-  return gpu::make_view(desc);
-}
-
 }  // namespace
 
 bool init_d3d11_display(const DisplayRequest& request, DisplayDevice& display, std::string& diagnostic) {
@@ -229,21 +203,21 @@ void rebuild_swap_chain_targets(DisplayDevice& display, int w, int h) {
   const int samples = static_cast<int>(display.sample_count);
   if (samples > 1) {
     display.resolve_image = back;
-    check(back, "swap texture");
+    check_target(back, "swap texture");
     display.resolve_view = make_attachment(gpu::ViewKind::ResolveAttachment, back, "frame resolve");
-    check(display.resolve_view, "resolve target");
+    check_target(display.resolve_view, "resolve target");
     display.color_image = make_target(w, h, gpu::PixelFormat::BGRA8, samples, "frame colour multisampled");
-    check(display.color_image, "multisampled color");
+    check_target(display.color_image, "multisampled color");
   } else {
     display.color_image = back;
-    check(back, "swap texture");
+    check_target(back, "swap texture");
   }
   display.color_view = make_attachment(gpu::ViewKind::ColorAttachment, display.color_image, "frame colour");
-  check(display.color_view, "color target");
+  check_target(display.color_view, "color target");
   display.depth_image = make_target(w, h, gpu::PixelFormat::DepthStencil, samples, "frame depth");
-  check(display.depth_image, "depth texture");
+  check_target(display.depth_image, "depth texture");
   display.depth_view = make_attachment(gpu::ViewKind::DepthStencilAttachment, display.depth_image, "frame depth");
-  check(display.depth_view, "depth target");
+  check_target(display.depth_view, "depth target");
   display.render_width = w;
   display.render_height = h;
 }
