@@ -13,6 +13,7 @@
 
 #include "gpu/backend.h"
 #include "gpu/pool.h"
+#include "gpu/record_checks.h"
 
 namespace gpu::d3d11 {
 
@@ -193,7 +194,6 @@ struct D3dFormat {
   bool compressed = false;
 };
 D3dFormat d3d_format(PixelFormat format);
-PixelFormat resolve_image_format(PixelFormat format);
 
 // Compiles one HLSL stage ("vs_5_0" or "ps_5_0"); empty on failure, with
 // the compiler's messages logged under the shader's label (and kept in

@@ -29,19 +29,10 @@ bool four_samples(DXGI_FORMAT format) {
 Device& device() { return the_device; }
 
 void log(const char* format, ...) {
-  char message[2048];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(message, sizeof message, format, args);
+  write_log(the_device.logger, the_device.logger_user, format, args);
   va_end(args);
-  if (the_device.logger)
-    the_device.logger(message, the_device.logger_user);
-  else
-    std::fprintf(stderr, "gpu: %s\n", message);
-}
-
-PixelFormat resolve_image_format(PixelFormat format) {
-  return format == PixelFormat::Default ? PixelFormat::RGBA8 : format;
 }
 
 D3dFormat d3d_format(PixelFormat format) {
@@ -185,11 +176,8 @@ ResourceState query_pipeline_state(Pipeline pipeline) { return device().pipeline
 TimerQuery make_timer_query() {
   Device& d = device();
   if (!d.valid) return {};
-  const uint32_t id = d.timers.allocate();
-  if (!id) {
-    log("timer query pool exhausted");
-    return {};
-  }
+  const uint32_t id = allocate_slot(d.timers, "timer query", log);
+  if (!id) return {};
   auto* slot = d.timers.slot(id);
   D3D11_QUERY_DESC timestamp = {D3D11_QUERY_TIMESTAMP, 0};
   D3D11_QUERY_DESC disjoint = {D3D11_QUERY_TIMESTAMP_DISJOINT, 0};

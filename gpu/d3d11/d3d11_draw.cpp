@@ -10,13 +10,6 @@ namespace gpu::d3d11 {
 
 namespace {
 
-bool has_any_view(const Attachments& a) {
-  if (a.depth_stencil.id) return true;
-  for (int i = 0; i < max_color_attachments; ++i)
-    if (a.colors[i].id || a.resolves[i].id) return true;
-  return false;
-}
-
 // The image behind a live view of the given kind, or null.
 const ImageRecord* image_of(uint32_t view_id, ViewKind kind, const ViewRecord** out_view = nullptr) {
   Device& d = device();
@@ -35,33 +28,19 @@ void begin_pass(const Pass& pass) {
     log("begin_pass inside a pass; the previous pass is ended first");
     end_pass();
   }
-  Attachments a = pass.attachments;
-  if (!has_any_view(a)) {
-    a.colors[0] = pass.swapchain.color_view;
-    a.resolves[0] = pass.swapchain.resolve_view;
-    a.depth_stencil = pass.swapchain.depth_stencil_view;
-  }
+  const Attachments a = pass_attachments(pass);
   d.pass = PassState{};
   d.pass.active = true;
   d.draw = DrawState{};
 
   bool ok = true;
-  int width = 0, height = 0, samples = 0;
-  auto fits = [&](const ImageRecord* image, int level) {
-    const int w = std::max(1, image->width >> level), h = std::max(1, image->height >> level);
-    if (width == 0) {
-      width = w;
-      height = h;
-      samples = image->sample_count;
-    }
-    return w == width && h == height && image->sample_count == samples;
-  };
+  PassExtent extent;
   ID3D11RenderTargetView* colors[max_color_attachments] = {};
   for (int i = 0; i < max_color_attachments; ++i) {
     if (!a.colors[i].id) continue;
     const ViewRecord* view = nullptr;
     const ImageRecord* image = image_of(a.colors[i].id, ViewKind::ColorAttachment, &view);
-    if (!image || !fits(image, view->base_mip)) {
+    if (!image || !extent.fits(*image, view->base_mip)) {
       ok = false;
       continue;
     }
@@ -75,17 +54,17 @@ void begin_pass(const Pass& pass) {
   if (a.depth_stencil.id) {
     const ViewRecord* view = nullptr;
     const ImageRecord* image = image_of(a.depth_stencil.id, ViewKind::DepthStencilAttachment, &view);
-    if (!image || !fits(image, view->base_mip)) {
+    if (!image || !extent.fits(*image, view->base_mip)) {
       ok = false;
     } else {
       depth = view->depth_stencil;
       stencil = d3d_format(image->format).stencil;
     }
   }
-  if (width == 0) ok = false;
+  if (extent.width == 0) ok = false;
   d.pass.valid = ok;
-  d.pass.width = width;
-  d.pass.height = height;
+  d.pass.width = extent.width;
+  d.pass.height = extent.height;
   if (!ok) {
     log("pass '%s': attachments are missing, invalid or do not match; its draws are skipped", label_of(pass.label));
     return;
@@ -106,9 +85,9 @@ void begin_pass(const Pass& pass) {
   if (depth && (da.load_action == LoadAction::Default || da.load_action == LoadAction::Clear))
     d.context->ClearDepthStencilView(depth, D3D11_CLEAR_DEPTH | (stencil ? D3D11_CLEAR_STENCIL : 0),
                                      da.clear_value, 0);
-  const D3D11_VIEWPORT viewport = {0, 0, static_cast<FLOAT>(width), static_cast<FLOAT>(height), 0, 1};
+  const D3D11_VIEWPORT viewport = {0, 0, static_cast<FLOAT>(extent.width), static_cast<FLOAT>(extent.height), 0, 1};
   d.context->RSSetViewports(1, &viewport);
-  const D3D11_RECT all = {0, 0, width, height};
+  const D3D11_RECT all = {0, 0, extent.width, extent.height};
   d.context->RSSetScissorRects(1, &all);
 }
 
@@ -146,8 +125,7 @@ void end_pass() {
         log("end_pass: resolve view %d is not valid", i);
         continue;
       }
-      const int w = std::max(1, target->width >> view->base_mip), h = std::max(1, target->height >> view->base_mip);
-      if (w != d.pass.width || h != d.pass.height || target->format != source->format) {
+      if (!level_is(*target, view->base_mip, d.pass.width, d.pass.height) || target->format != source->format) {
         log("end_pass: resolve view %d does not match the pass", i);
         continue;
       }
@@ -175,25 +153,6 @@ void commit() {
 // ---------------------------------------------------------------- drawing
 
 namespace {
-
-bool bindings_usable(const PipelineRecord& p, const ShaderRecord& shader, const Bindings& b) {
-  Device& d = device();
-  for (int i = 0; i < max_vertex_buffers; ++i) {
-    if (!p.buffer_used[i]) continue;
-    const BufferRecord* buffer = d.buffers.valid(b.vertex_buffers[i].id);
-    if (!buffer || buffer->type != BufferType::Vertex || b.vertex_buffer_offsets[i] < 0) return false;
-  }
-  if (p.index_type != IndexType::None) {
-    const BufferRecord* buffer = d.buffers.valid(b.index_buffer.id);
-    if (!buffer || buffer->type != BufferType::Index || b.index_buffer_offset < 0) return false;
-  }
-  for (const ShaderPair& pair : shader.pairs) {
-    const ViewRecord* view = d.views.valid(b.views[pair.texture_slot].id);
-    if (!view || view->kind != ViewKind::Texture || !d.images.valid(view->image_id)) return false;
-    if (!d.samplers.valid(b.samplers[pair.sampler_slot].id)) return false;
-  }
-  return true;
-}
 
 void bind_uniform_buffer(const ShaderBlock& block, ID3D11Buffer* buffer) {
   Device& d = device();
@@ -229,9 +188,7 @@ void apply_pipeline(Pipeline handle) {
     if (block.used && d.uniform_buffers[static_cast<size_t>(slot)])
       bind_uniform_buffer(block, d.uniform_buffers[static_cast<size_t>(slot)]);
   }
-  bool needs_bindings = p->index_type != IndexType::None || !shader->pairs.empty();
-  for (bool used : p->buffer_used) needs_bindings = needs_bindings || used;
-  d.draw.bindings_valid = !needs_bindings;
+  d.draw.bindings_valid = !reads_bindings(*p, *shader);
 }
 
 void apply_bindings(const Bindings& b) {
@@ -240,7 +197,7 @@ void apply_bindings(const Bindings& b) {
   if (!d.draw.pipeline_valid) return;
   const PipelineRecord* p = d.pipelines.valid(d.draw.pipeline_id);
   const ShaderRecord* shader = p ? d.shaders.valid(p->shader_id) : nullptr;
-  if (!shader || !bindings_usable(*p, *shader, b)) return;
+  if (!shader || !bindings_usable(d, *p, *shader, b)) return;
 
   for (int i = 0; i < max_vertex_buffers; ++i) {
     if (!p->buffer_used[i]) continue;
@@ -315,7 +272,7 @@ void draw(int base_element, int element_count, int instance_count) {
   const PipelineRecord* p = d.pipelines.valid(d.draw.pipeline_id);
   const ShaderRecord* shader = p ? d.shaders.valid(p->shader_id) : nullptr;
   // Resources destroyed since they were bound make the draw a no-op.
-  if (!shader || !bindings_usable(*p, *shader, d.draw.bindings)) return;
+  if (!shader || !bindings_usable(d, *p, *shader, d.draw.bindings)) return;
   if (d.stages.recording) stage_draw();
   if (p->index_type == IndexType::None)
     d.context->DrawInstanced(static_cast<UINT>(element_count), static_cast<UINT>(instance_count),

@@ -10,18 +10,6 @@ namespace {
 
 constexpr UINT unbound_input_slot = max_vertex_buffers;
 
-int vertex_format_size(VertexFormat format) {
-  switch (format) {
-    case VertexFormat::Float: return 4;
-    case VertexFormat::Float2: return 8;
-    case VertexFormat::Float3: return 12;
-    case VertexFormat::Float4: return 16;
-    case VertexFormat::Byte4N:
-    case VertexFormat::UByte4N: return 4;
-    case VertexFormat::Invalid: return 0;
-  }
-  return 0;
-}
 
 DXGI_FORMAT vertex_format(VertexFormat format) {
   switch (format) {
@@ -134,11 +122,8 @@ bool make_states(const PipelineDesc& desc, PipelineRecord& p) {
 Pipeline make_pipeline(const PipelineDesc& desc) {
   Device& d = device();
   if (!d.valid) return {};
-  const uint32_t id = d.pipelines.allocate();
-  if (!id) {
-    log("pipeline pool exhausted");
-    return {};
-  }
+  const uint32_t id = allocate_slot(d.pipelines, "pipeline", log);
+  if (!id) return {};
   auto* slot = d.pipelines.slot(id);
   PipelineRecord& p = slot->item;
   const char* label = label_of(desc.label);

@@ -40,20 +40,11 @@ bool sample_count_supported(DXGI_FORMAT format, int samples) {
 Buffer make_buffer(const BufferDesc& desc) {
   Device& d = device();
   if (!d.valid) return {};
-  const uint32_t id = d.buffers.allocate();
-  if (!id) {
-    log("buffer pool exhausted");
-    return {};
-  }
+  const uint32_t id = allocate_slot(d.buffers, "buffer", log);
+  if (!id) return {};
   auto* slot = d.buffers.slot(id);
   BufferRecord& b = slot->item;
-  b.type = desc.type == BufferType::Default ? BufferType::Vertex : desc.type;
-  b.usage = desc.usage == Usage::Default ? Usage::Immutable : desc.usage;
-  b.size = desc.size ? desc.size : desc.data.size;
-  const bool has_data = desc.data.ptr && desc.data.size > 0;
-  bool ok = b.size > 0 && b.size <= 0xFFFFFFFFu && (!has_data || desc.data.size <= b.size);
-  if (b.usage == Usage::Immutable && !(has_data && desc.data.size == b.size)) ok = false;
-  if (!ok) {
+  if (!describe_buffer(b, desc, 0xFFFFFFFFu)) {
     log("buffer '%s': size or data do not fit its usage", label_of(desc.label));
     slot->state = ResourceState::Failed;
     return {id};
@@ -66,7 +57,7 @@ Buffer make_buffer(const BufferDesc& desc) {
   D3D11_SUBRESOURCE_DATA initial{desc.data.ptr, 0, 0};
   // A dynamic buffer's first contents are written like any later update.
   HRESULT hr = d.device->CreateBuffer(&bd, b.usage == Usage::Immutable ? &initial : nullptr, &b.buffer);
-  if (SUCCEEDED(hr) && b.usage != Usage::Immutable && has_data) {
+  if (SUCCEEDED(hr) && b.usage != Usage::Immutable && desc.data.ptr && desc.data.size > 0) {
     D3D11_MAPPED_SUBRESOURCE mapped{};
     hr = d.context->Map(b.buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
     if (SUCCEEDED(hr)) {
@@ -111,19 +102,11 @@ void destroy_buffer(Buffer buffer) {
 Image make_image(const ImageDesc& desc) {
   Device& d = device();
   if (!d.valid) return {};
-  const uint32_t id = d.images.allocate();
-  if (!id) {
-    log("image pool exhausted");
-    return {};
-  }
+  const uint32_t id = allocate_slot(d.images, "image", log);
+  if (!id) return {};
   auto* slot = d.images.slot(id);
   ImageRecord& image = slot->item;
-  image.format = resolve_image_format(desc.format);
-  image.width = desc.width;
-  image.height = desc.height;
-  image.mip_levels = desc.mip_levels > 0 ? desc.mip_levels : 1;
-  image.sample_count = desc.sample_count > 0 ? desc.sample_count : 1;
-  image.render_target = desc.render_target;
+  describe_image(image, desc);
   const D3dFormat f = d3d_format(image.format);
 
   const char* problem = nullptr;
@@ -201,11 +184,8 @@ Image wrap_texture(void* texture_pointer, const char* label) {
   Device& d = device();
   auto* texture = static_cast<ID3D11Texture2D*>(texture_pointer);
   if (!d.valid || !texture) return {};
-  const uint32_t id = d.images.allocate();
-  if (!id) {
-    log("image pool exhausted");
-    return {};
-  }
+  const uint32_t id = allocate_slot(d.images, "image", log);
+  if (!id) return {};
   auto* slot = d.images.slot(id);
   D3D11_TEXTURE2D_DESC td{};
   texture->GetDesc(&td);
@@ -320,25 +300,17 @@ const char* create_view(const ImageRecord& image, ViewRecord& view) {
 View make_view(const ViewDesc& desc) {
   Device& d = device();
   if (!d.valid) return {};
-  const uint32_t id = d.views.allocate();
-  if (!id) {
-    log("view pool exhausted");
-    return {};
-  }
+  const uint32_t id = allocate_slot(d.views, "view", log);
+  if (!id) return {};
   auto* slot = d.views.slot(id);
   ViewRecord& view = slot->item;
   view.kind = desc.kind;
   view.image_id = desc.image.id;
   view.base_mip = desc.base_mip;
   const ImageRecord* image = d.images.valid(desc.image.id);
-  const char* problem = nullptr;
-  if (!image) {
-    problem = "its image is not valid";
-  } else if (desc.base_mip < 0 || desc.base_mip >= image->mip_levels || desc.mip_count < 0 ||
-             desc.base_mip + desc.mip_count > image->mip_levels) {
-    problem = "mip range outside the image";
-  } else {
-    view.mip_count = desc.mip_count > 0 ? desc.mip_count : image->mip_levels - desc.base_mip;
+  const char* problem = view_range_problem(desc, image);
+  if (!problem) {
+    view.mip_count = view_mip_count(desc, *image);
     problem = create_view(*image, view);
   }
   if (problem) {
@@ -389,11 +361,8 @@ D3D11_FILTER filter_mode(const SamplerDesc& desc) {
 Sampler make_sampler(const SamplerDesc& desc) {
   Device& d = device();
   if (!d.valid) return {};
-  const uint32_t id = d.samplers.allocate();
-  if (!id) {
-    log("sampler pool exhausted");
-    return {};
-  }
+  const uint32_t id = allocate_slot(d.samplers, "sampler", log);
+  if (!id) return {};
   auto* slot = d.samplers.slot(id);
   D3D11_SAMPLER_DESC sd{};
   sd.Filter = filter_mode(desc);

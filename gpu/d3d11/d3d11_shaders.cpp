@@ -199,11 +199,8 @@ bool compile_registered_stages(std::string* failure) {
 Shader make_shader(const ShaderDesc& desc) {
   Device& d = device();
   if (!d.valid) return {};
-  const uint32_t id = d.shaders.allocate();
-  if (!id) {
-    log("shader pool exhausted");
-    return {};
-  }
+  const uint32_t id = allocate_slot(d.shaders, "shader", log);
+  if (!id) return {};
   auto* slot = d.shaders.slot(id);
   const char* label = label_of(desc.label);
   if (!desc.vertex_source || !desc.fragment_source) {

@@ -10,6 +10,7 @@
 #include "gpu/gl/gl_api.h"
 #include "gpu/backend.h"
 #include "gpu/pool.h"
+#include "gpu/record_checks.h"
 #include "gpu/gpu.h"
 
 namespace gpu::gl {

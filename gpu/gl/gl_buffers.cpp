@@ -21,20 +21,11 @@ GLenum buffer_usage(Usage usage) {
 Buffer make_buffer(const BufferDesc& desc) {
   Device& d = device();
   if (!d.valid) return {};
-  const uint32_t id = d.buffers.allocate();
-  if (!id) {
-    log("buffer pool exhausted");
-    return {};
-  }
+  const uint32_t id = allocate_slot(d.buffers, "buffer", log);
+  if (!id) return {};
   auto* slot = d.buffers.slot(id);
   BufferRecord& b = slot->item;
-  b.type = desc.type == BufferType::Default ? BufferType::Vertex : desc.type;
-  b.usage = desc.usage == Usage::Default ? Usage::Immutable : desc.usage;
-  b.size = desc.size ? desc.size : desc.data.size;
-  const bool has_data = desc.data.ptr && desc.data.size > 0;
-  bool ok = b.size > 0 && (!has_data || desc.data.size <= b.size);
-  if (b.usage == Usage::Immutable && !(has_data && desc.data.size == b.size)) ok = false;
-  if (!ok) {
+  if (!describe_buffer(b, desc, SIZE_MAX)) {
     log("buffer '%s': size or data do not fit its usage", label_of(desc.label));
     slot->state = ResourceState::Failed;
     return {id};
@@ -44,7 +35,7 @@ Buffer make_buffer(const BufferDesc& desc) {
   glBindBuffer(GL_COPY_WRITE_BUFFER, b.name);
   glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(b.size),
                b.usage == Usage::Immutable ? desc.data.ptr : nullptr, buffer_usage(b.usage));
-  if (b.usage != Usage::Immutable && has_data)
+  if (b.usage != Usage::Immutable && desc.data.ptr && desc.data.size > 0)
     glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(desc.data.size), desc.data.ptr);
   glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
   slot->state = gl_succeeded("buffer", desc.label) ? ResourceState::Valid : ResourceState::Failed;

@@ -34,15 +34,10 @@ bool has_gl_extension(const char* name) {
 Device& device() { return the_device; }
 
 void log(const char* format, ...) {
-  char message[1024];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(message, sizeof message, format, args);
+  write_log(the_device.logger, the_device.logger_user, format, args);
   va_end(args);
-  if (the_device.logger)
-    the_device.logger(message, the_device.logger_user);
-  else
-    std::fprintf(stderr, "gpu: %s\n", message);
 }
 
 void clear_gl_errors() {

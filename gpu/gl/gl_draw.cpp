@@ -124,43 +124,15 @@ void apply_pipeline(Pipeline handle) {
     glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
   for (int i = 0; i < max_vertex_attributes; ++i) glDisableVertexAttribArray(static_cast<GLuint>(i));
 
-  // A pipeline that reads no buffers and no textures is ready to draw.
-  bool needs_bindings = p->index_type != IndexType::None || !shader->pairs.empty();
-  for (bool used : p->buffer_used) needs_bindings = needs_bindings || used;
-  d.draw.bindings_valid = !needs_bindings;
+  d.draw.bindings_valid = !reads_bindings(*p, *shader);
 }
-namespace {
-
-// True when every resource the current pipeline reads through the bindings is
-// alive and of the right kind.
-bool bindings_usable(const PipelineRecord& p, const ShaderRecord& shader, const Bindings& b) {
-  Device& d = device();
-  for (int i = 0; i < max_vertex_buffers; ++i) {
-    if (!p.buffer_used[i]) continue;
-    const BufferRecord* buffer = d.buffers.valid(b.vertex_buffers[i].id);
-    if (!buffer || buffer->type != BufferType::Vertex || b.vertex_buffer_offsets[i] < 0) return false;
-  }
-  if (p.index_type != IndexType::None) {
-    const BufferRecord* buffer = d.buffers.valid(b.index_buffer.id);
-    if (!buffer || buffer->type != BufferType::Index || b.index_buffer_offset < 0) return false;
-  }
-  for (const ShaderPair& pair : shader.pairs) {
-    const ViewRecord* view = d.views.valid(b.views[pair.texture_slot].id);
-    if (!view || view->kind != ViewKind::Texture || !d.images.valid(view->image_id)) return false;
-    if (!d.samplers.valid(b.samplers[pair.sampler_slot].id)) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 void apply_bindings(const Bindings& b) {
   Device& d = device();
   d.draw.bindings_valid = false;
   if (!d.draw.pipeline_valid) return;
   const PipelineRecord* p = d.pipelines.valid(d.draw.pipeline_id);
   const ShaderRecord* shader = p ? d.shaders.valid(p->shader_id) : nullptr;
-  if (!shader || !bindings_usable(*p, *shader, b)) return;
+  if (!shader || !bindings_usable(d, *p, *shader, b)) return;
 
   for (int i = 0; i < max_vertex_attributes; ++i) {
     const VertexAttribute& a = p->layout.attrs[i];
@@ -199,7 +171,7 @@ void draw(int base_element, int element_count, int instance_count) {
   const PipelineRecord* p = d.pipelines.valid(d.draw.pipeline_id);
   const ShaderRecord* shader = p ? d.shaders.valid(p->shader_id) : nullptr;
   // Resources destroyed since they were bound make the draw a no-op.
-  if (!shader || !bindings_usable(*p, *shader, d.draw.bindings)) return;
+  if (!shader || !bindings_usable(d, *p, *shader, d.draw.bindings)) return;
   if (d.stages.recording) stage_draw();
   if (p->index_type == IndexType::None) {
     glDrawArraysInstanced(GL_TRIANGLES, base_element, element_count, instance_count);

@@ -2,10 +2,6 @@
 
 namespace gpu::gl {
 
-PixelFormat resolve_image_format(PixelFormat format) {
-  return format == PixelFormat::Default ? PixelFormat::RGBA8 : format;
-}
-
 GlFormat gl_format(PixelFormat format) {
   switch (resolve_image_format(format)) {
     case PixelFormat::R8: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE, false, false, false, true};

@@ -3,6 +3,7 @@
 
 #include "gpu/gl/gl_api.h"
 #include "gpu/gpu.h"
+#include "gpu/record_checks.h"
 
 namespace gpu::gl {
 
@@ -17,8 +18,5 @@ struct GlFormat {
 };
 
 GlFormat gl_format(PixelFormat format);
-
-// Default resolves to RGBA8 for images.
-PixelFormat resolve_image_format(PixelFormat format);
 
 }  // namespace gpu::gl

@@ -45,19 +45,11 @@ bool upload_levels(const ImageDesc& desc, const ImageRecord& image, const GlForm
 Image make_image(const ImageDesc& desc) {
   Device& d = device();
   if (!d.valid) return {};
-  const uint32_t id = d.images.allocate();
-  if (!id) {
-    log("image pool exhausted");
-    return {};
-  }
+  const uint32_t id = allocate_slot(d.images, "image", log);
+  if (!id) return {};
   auto* slot = d.images.slot(id);
   ImageRecord& image = slot->item;
-  image.format = resolve_image_format(desc.format);
-  image.width = desc.width;
-  image.height = desc.height;
-  image.mip_levels = desc.mip_levels > 0 ? desc.mip_levels : 1;
-  image.sample_count = desc.sample_count > 0 ? desc.sample_count : 1;
-  image.render_target = desc.render_target;
+  describe_image(image, desc);
   const GlFormat gl = gl_format(image.format);
 
   const char* problem = nullptr;
@@ -139,26 +131,18 @@ bool read_image(Image handle, void* out, size_t out_size) {
 View make_view(const ViewDesc& desc) {
   Device& d = device();
   if (!d.valid) return {};
-  const uint32_t id = d.views.allocate();
-  if (!id) {
-    log("view pool exhausted");
-    return {};
-  }
+  const uint32_t id = allocate_slot(d.views, "view", log);
+  if (!id) return {};
   auto* slot = d.views.slot(id);
   ViewRecord& view = slot->item;
   view.kind = desc.kind;
   view.image_id = desc.image.id;
   view.base_mip = desc.base_mip;
   const ImageRecord* image = d.images.valid(desc.image.id);
-  const char* problem = nullptr;
-  if (!image) {
-    problem = "its image is not valid";
-  } else if (desc.base_mip < 0 || desc.base_mip >= image->mip_levels || desc.mip_count < 0 ||
-             desc.base_mip + desc.mip_count > image->mip_levels) {
-    problem = "mip range outside the image";
-  } else {
+  const char* problem = view_range_problem(desc, image);
+  if (!problem) {
     const GlFormat gl = gl_format(image->format);
-    view.mip_count = desc.mip_count > 0 ? desc.mip_count : image->mip_levels - desc.base_mip;
+    view.mip_count = view_mip_count(desc, *image);
     switch (desc.kind) {
       case ViewKind::Texture:
         if (image->sample_count > 1) problem = "multisampled images cannot be sampled";

@@ -9,13 +9,6 @@ namespace gpu::gl {
 
 namespace {
 
-bool has_any_view(const Attachments& a) {
-  if (a.depth_stencil.id) return true;
-  for (int i = 0; i < max_color_attachments; ++i)
-    if (a.colors[i].id || a.resolves[i].id) return true;
-  return false;
-}
-
 void attach(GLenum attachment, const ImageRecord* image, int level) {
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, image ? image->target : GL_TEXTURE_2D,
                          image ? image->name : 0, image && image->sample_count == 1 ? level : 0);
@@ -27,23 +20,14 @@ bool attach_pass(const Attachments& a, PassState& pass) {
   Device& d = device();
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.pass_framebuffer);
   bool ok = true;
-  int width = 0, height = 0, samples = 0;
-  auto fits = [&](const ImageRecord* image, int level) {
-    const int w = std::max(1, image->width >> level), h = std::max(1, image->height >> level);
-    if (width == 0) {
-      width = w;
-      height = h;
-      samples = image->sample_count;
-    }
-    return w == width && h == height && image->sample_count == samples;
-  };
+  PassExtent extent;
   GLenum draw_buffers[max_color_attachments] = {};
   pass.color_count = 0;
   for (int i = 0; i < max_color_attachments; ++i) {
     const GLenum attachment = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i);
     const ViewRecord* view = a.colors[i].id ? d.views.valid(a.colors[i].id) : nullptr;
     const ImageRecord* image = view ? image_of_view(a.colors[i].id, ViewKind::ColorAttachment) : nullptr;
-    if (a.colors[i].id && (!image || !fits(image, view->base_mip))) ok = false;
+    if (a.colors[i].id && (!image || !extent.fits(*image, view->base_mip))) ok = false;
     attach(attachment, ok ? image : nullptr, view ? view->base_mip : 0);
     if (image && ok) {
       draw_buffers[i] = attachment;
@@ -54,16 +38,16 @@ bool attach_pass(const Attachments& a, PassState& pass) {
   const ViewRecord* depth_view = a.depth_stencil.id ? d.views.valid(a.depth_stencil.id) : nullptr;
   const ImageRecord* depth =
       depth_view ? image_of_view(a.depth_stencil.id, ViewKind::DepthStencilAttachment) : nullptr;
-  if (a.depth_stencil.id && (!depth || !fits(depth, depth_view->base_mip))) ok = false;
+  if (a.depth_stencil.id && (!depth || !extent.fits(*depth, depth_view->base_mip))) ok = false;
   const bool stencil = depth && gl_format(depth->format).stencil;
   attach(GL_DEPTH_STENCIL_ATTACHMENT, nullptr, 0);
   if (ok && depth)
     attach(stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, depth, depth_view->base_mip);
   glDrawBuffers(max_color_attachments, draw_buffers);
-  if (ok && width == 0) ok = false;
+  if (ok && extent.width == 0) ok = false;
   if (ok && glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) ok = false;
-  pass.width = width;
-  pass.height = height;
+  pass.width = extent.width;
+  pass.height = extent.height;
   return ok;
 }
 
@@ -98,12 +82,7 @@ void begin_pass(const Pass& pass) {
     log("begin_pass inside a pass; the previous pass is ended first");
     end_pass();
   }
-  Attachments attachments = pass.attachments;
-  if (!has_any_view(attachments)) {
-    attachments.colors[0] = pass.swapchain.color_view;
-    attachments.resolves[0] = pass.swapchain.resolve_view;
-    attachments.depth_stencil = pass.swapchain.depth_stencil_view;
-  }
+  const Attachments attachments = pass_attachments(pass);
   d.pass = PassState{};
   d.pass.active = true;
   d.draw = DrawState{};
@@ -147,8 +126,7 @@ void end_pass() {
         log("end_pass: resolve view %d is not valid", i);
         continue;
       }
-      const int w = std::max(1, image->width >> view->base_mip), h = std::max(1, image->height >> view->base_mip);
-      if (w != d.pass.width || h != d.pass.height) {
+      if (!level_is(*image, view->base_mip, d.pass.width, d.pass.height)) {
         log("end_pass: resolve view %d does not match the pass size", i);
         continue;
       }
@@ -156,6 +134,7 @@ void end_pass() {
       glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, image->name, view->base_mip);
       glDrawBuffer(GL_COLOR_ATTACHMENT0);
       glReadBuffer(GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i));
+      const int w = d.pass.width, h = d.pass.height;
       glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
       glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     }

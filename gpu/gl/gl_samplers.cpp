@@ -27,11 +27,8 @@ GLint min_filter_mode(Filter min, Filter mip) {
 Sampler make_sampler(const SamplerDesc& desc) {
   Device& d = device();
   if (!d.valid) return {};
-  const uint32_t id = d.samplers.allocate();
-  if (!id) {
-    log("sampler pool exhausted");
-    return {};
-  }
+  const uint32_t id = allocate_slot(d.samplers, "sampler", log);
+  if (!id) return {};
   auto* slot = d.samplers.slot(id);
   clear_gl_errors();
   GLuint name = 0;

@@ -128,11 +128,8 @@ bool bind_slots(const ShaderDesc& desc, ShaderRecord& shader, const char* label)
 Shader make_shader(const ShaderDesc& desc) {
   Device& d = device();
   if (!d.valid) return {};
-  const uint32_t id = d.shaders.allocate();
-  if (!id) {
-    log("shader pool exhausted");
-    return {};
-  }
+  const uint32_t id = allocate_slot(d.shaders, "shader", log);
+  if (!id) return {};
   auto* slot = d.shaders.slot(id);
   const char* label = label_of(desc.label);
   if (!desc.vertex_source || !desc.fragment_source) {
@@ -161,29 +158,14 @@ void destroy_shader(Shader shader) {
 
 namespace {
 
-int vertex_format_size(VertexFormat format) {
-  switch (format) {
-    case VertexFormat::Float: return 4;
-    case VertexFormat::Float2: return 8;
-    case VertexFormat::Float3: return 12;
-    case VertexFormat::Float4: return 16;
-    case VertexFormat::Byte4N:
-    case VertexFormat::UByte4N: return 4;
-    case VertexFormat::Invalid: return 0;
-  }
-  return 0;
-}
 
 }  // namespace
 
 Pipeline make_pipeline(const PipelineDesc& desc) {
   Device& d = device();
   if (!d.valid) return {};
-  const uint32_t id = d.pipelines.allocate();
-  if (!id) {
-    log("pipeline pool exhausted");
-    return {};
-  }
+  const uint32_t id = allocate_slot(d.pipelines, "pipeline", log);
+  if (!id) return {};
   auto* slot = d.pipelines.slot(id);
   PipelineRecord& p = slot->item;
   const char* label = label_of(desc.label);

@@ -7,11 +7,8 @@ namespace gpu::gl {
 TimerQuery make_timer_query() {
   Device& d = device();
   if (!d.valid) return {};
-  const uint32_t id = d.timers.allocate();
-  if (!id) {
-    log("timer query pool exhausted");
-    return {};
-  }
+  const uint32_t id = allocate_slot(d.timers, "timer query", log);
+  if (!id) return {};
   auto* slot = d.timers.slot(id);
   glGenQueries(1, &slot->item.name);
   slot->state = slot->item.name ? ResourceState::Valid : ResourceState::Failed;
