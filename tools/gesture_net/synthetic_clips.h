@@ -37,6 +37,16 @@ struct Clip {
 
 Clip draw_clip(Motion motion, uint32_t seed, int style);
 
+// The same motion's hand and forearm drawn over other frames (eight of 224 x
+// 224 BGRA, e.g. recorded footage), so the hand moves in front of a real
+// camera's noise and a real person's own movements; still and other motions
+// draw no hand.
+// A person who does not gesture but moves: leaning toward the camera or
+// back, swaying or nodding, the hand at rest. The network reports "still".
+Clip draw_body_motion(uint32_t seed, int style);
+
+Clip draw_clip_over(Motion motion, uint32_t seed, int style, const Clip& background);
+
 // What a camera at the recognisers' rate sees of the person of a swipe clip
 // over a longer while: the hand resting where the swipe starts for
 // `rest_frames`, the swipe toward larger image x (eight frames), a rest where
