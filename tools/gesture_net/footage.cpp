@@ -39,6 +39,46 @@ Footage load_footage(const std::filesystem::path& path, int width, int height) {
   return f;
 }
 
+namespace {
+
+struct CropPath {
+  int first = 0, stride = 1, count = clip_frames;
+  float size = 1, x = 0.5f, y = 0.5f;  // the crop on the first frame
+  float zoom = 0, drift_x = 0, drift_y = 0;  // its change per frame
+};
+
+// The frames through the camera's own crop and resampling, frames a twelfth
+// of a second apart as the camera pacing gives. No shoulders are handed in,
+// so the crop stays where it is put.
+std::vector<std::vector<uint8_t>> crop_frames(const Footage& footage, const CropPath& path) {
+  ClipState state;
+  state.crop_size = path.size;
+  state.crop_x = path.x;
+  state.crop_y = path.y;
+  state.crop_initialised = true;
+  // As if the camera had been running: a first frame would reset the crop.
+  state.last_frame_time = 1 - 1 / 12.0;
+  state.frame_width = footage.width;
+  state.frame_height = footage.height;
+  const size_t pixels = size_t(footage.width) * footage.height;
+  std::vector<uint8_t> bgra(pixels * 4, 255);
+  std::vector<std::vector<uint8_t>> frames(path.count, std::vector<uint8_t>(clip_plane * 4, 255));
+  for (int f = 0; f < path.count; ++f) {
+    const uint8_t* grey = footage.grey.data() + size_t(path.first + f * path.stride) * pixels;
+    for (size_t p = 0; p < pixels; ++p) bgra[p * 4] = bgra[p * 4 + 1] = bgra[p * 4 + 2] = grey[p];
+    const uint8_t* slot = state.ring.data() + size_t(state.ring_index) * 3 * clip_plane;
+    update_clip(state, bgra.data(), footage.width * 4, footage.width, footage.height, 1 + f / 12.0, ClipAnchor{}, 0);
+    for (size_t p = 0; p < clip_plane; ++p)
+      for (int plane = 0; plane < 3; ++plane) frames[f][p * 4 + (2 - plane)] = slot[plane * clip_plane + p];
+    state.crop_size = std::clamp(state.crop_size * (1 + path.zoom), 0.38f, 1.0f);
+    state.crop_x += path.drift_x;
+    state.crop_y += path.drift_y;
+  }
+  return frames;
+}
+
+}  // namespace
+
 Clip footage_window(const std::vector<Footage>& recordings, uint32_t seed) {
   uint32_t s = mix(seed * 2654435761u + 17u);
   int total = 0;
@@ -47,46 +87,35 @@ Clip footage_window(const std::vector<Footage>& recordings, uint32_t seed) {
   size_t which = 0;
   while (which + 1 < recordings.size() && pick >= recordings[which].frames) pick -= recordings[which++].frames;
   const Footage& footage = recordings[which];
+  CropPath path;
   // Every other frame now and then: the same people moving twice as fast.
-  const int stride = unit(s) < 0.3f ? 2 : 1;
-  const int first = static_cast<int>(unit(s) * float(footage.frames - stride * (clip_frames - 1)));
+  path.stride = unit(s) < 0.3f ? 2 : 1;
+  path.first = static_cast<int>(unit(s) * float(footage.frames - path.stride * (clip_frames - 1)));
   // The tracked crop: from a close face filling the picture to a small
   // person further back, about where shoulders would put it.
-  ClipState state;
-  state.crop_size = 0.39f + 0.61f * unit(s);
-  state.crop_x = 0.35f + 0.3f * unit(s);
-  state.crop_y = 0.3f + 0.4f * unit(s);
-  state.crop_initialised = true;
-  // As if the camera had been running: a first frame would reset the crop.
-  state.last_frame_time = 1 - 1 / 12.0;
-  state.frame_width = footage.width;
-  state.frame_height = footage.height;
+  path.size = 0.39f + 0.61f * unit(s);
+  path.x = 0.35f + 0.3f * unit(s);
+  path.y = 0.3f + 0.4f * unit(s);
   // Half the windows lean toward or away from the camera, or sway: the crop
   // grows or shrinks and drifts a little from frame to frame.
-  const bool drifts = unit(s) < 0.5f;
-  const float zoom = drifts ? 0.06f * (unit(s) - 0.5f) : 0;
-  const float drift_x = drifts ? 0.02f * (unit(s) - 0.5f) : 0, drift_y = drifts ? 0.02f * (unit(s) - 0.5f) : 0;
-  std::vector<uint8_t> bgra(size_t(footage.width) * footage.height * 4, 255);
-  Clip clip;
-  for (int f = 0; f < clip_frames; ++f) {
-    const uint8_t* grey = footage.grey.data() + size_t(first + f * stride) * footage.width * footage.height;
-    for (size_t p = 0; p < size_t(footage.width) * footage.height; ++p)
-      bgra[p * 4] = bgra[p * 4 + 1] = bgra[p * 4 + 2] = grey[p];
-    // Frames a twelfth of a second apart, as the camera pacing gives; no
-    // shoulders, so the crop stays where it was put.
-    update_clip(state, bgra.data(), footage.width * 4, footage.width, footage.height, 1 + f / 12.0, ClipAnchor{}, 0);
-    state.crop_size = std::clamp(state.crop_size * (1 + zoom), 0.38f, 1.0f);
-    state.crop_x += drift_x;
-    state.crop_y += drift_y;
+  if (unit(s) < 0.5f) {
+    path.zoom = 0.06f * (unit(s) - 0.5f);
+    path.drift_x = 0.02f * (unit(s) - 0.5f);
+    path.drift_y = 0.02f * (unit(s) - 0.5f);
   }
-  // The ring now holds the window oldest first from its index on.
-  clip.frames.assign(clip_frames, std::vector<uint8_t>(clip_plane * 4, 255));
-  for (int f = 0; f < clip_frames; ++f) {
-    const uint8_t* slot = state.ring.data() + size_t((state.ring_index + f) % clip_frames) * 3 * clip_plane;
-    for (size_t p = 0; p < clip_plane; ++p)
-      for (int plane = 0; plane < 3; ++plane) clip.frames[f][p * 4 + (2 - plane)] = slot[plane * clip_plane + p];
-  }
-  return clip;
+  return Clip{crop_frames(footage, path)};
+}
+
+std::vector<std::vector<uint8_t>> footage_stretch(const Footage& footage, int first, int count, float size, float x,
+                                                  float y) {
+  if (first < 0 || count < 1 || first + count > footage.frames) throw Error("Footage stretch out of range");
+  CropPath path;
+  path.first = first;
+  path.count = count;
+  path.size = size;
+  path.x = x;
+  path.y = y;
+  return crop_frames(footage, path);
 }
 
 }  // namespace tidemere::gesture

@@ -27,4 +27,9 @@ Footage load_footage(const std::filesystem::path& path, int width, int height);
 // resampling with a seeded crop size and centre.
 Clip footage_window(const std::vector<Footage>& footage, uint32_t seed);
 
+// `count` consecutive frames from `first` through one fixed crop (size and
+// centre as fractions of the frame), as 224 x 224 BGRA.
+std::vector<std::vector<uint8_t>> footage_stretch(const Footage& footage, int first, int count, float size, float x,
+                                                  float y);
+
 }  // namespace tidemere::gesture

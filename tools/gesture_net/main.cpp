@@ -28,6 +28,7 @@ namespace {
 constexpr int training_clips_per_motion = 100;
 constexpr int held_out_clips_per_motion = 40;
 constexpr int training_iterations = 700;
+constexpr int cut_clips_per_motion = 150;     // swipes, pushes, beckons cut from a stream
 constexpr int body_motion_clips = 300;          // drawn people leaning, swaying, nodding
 constexpr int footage_windows = 800;          // recorded stillness, fitted as "still"
 constexpr int footage_clips_per_motion = 80;  // hands drawn over recorded footage
@@ -85,7 +86,7 @@ std::vector<Example> footage_examples(FeatureSession& s, const std::vector<Foota
     if (m == Motion::still || m == Motion::other) continue;
     for (int k = 0; k < footage_clips_per_motion; ++k, ++seed)
       examples.push_back(
-          {clip_features(s, draw_clip_over(m, seed, 0, footage_window(footage, seed))), static_cast<int>(m)});
+          {clip_features(s, draw_clip_over(m, seed, 0, footage_window(footage, seed), k % 2 == 1)), static_cast<int>(m)});
   }
   return examples;
 }
@@ -141,6 +142,9 @@ int main(int argc, char** argv) {
     FeatureSession s{&runtime, tidemere::create_session(runtime, features_path),
                      tidemere::create_cpu_memory_info(runtime), {}};
     auto training = examples_of(s, 0, 1, training_clips_per_motion);
+    for (Motion m : {Motion::swipe_left, Motion::swipe_right, Motion::push, Motion::beckon})
+      for (int k = 0; k < cut_clips_per_motion; ++k)
+        training.push_back({clip_features(s, draw_clip(m, 300001 + k, 0, true)), static_cast<int>(m)});
     for (int k = 0; k < body_motion_clips; ++k)
       training.push_back({clip_features(s, draw_body_motion(700001 + k, 0)), static_cast<int>(Motion::still)});
     std::vector<Footage> footage;

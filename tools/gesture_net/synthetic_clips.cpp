@@ -157,7 +157,9 @@ void draw_frame(const Scene& s, const HandPose& hand, float shift_x, float shift
 }
 
 // The hand's path over eight frames for one motion.
-std::vector<HandPose> path_of(Motion motion, Random& r) {
+// When cut from a stream, a swipe, push or beckon may start before the
+// window or end after it, as long as most of it lies inside.
+std::vector<HandPose> path_of(Motion motion, Random& r, bool cut = false) {
   std::vector<HandPose> path(8);
   const float x0 = r.range(0.3f, 0.7f), y0 = r.range(0.3f, 0.6f);
   const float phase = r.range(0, 2 * pi);
@@ -166,7 +168,12 @@ std::vector<HandPose> path_of(Motion motion, Random& r) {
     case Motion::swipe_left:
     case Motion::swipe_right: {
       const float span = r.range(0.35f, 0.65f), start = r.range(0.15f, 0.85f - span);
-      const float a = r.range(0, 1.5f), b = r.range(6, 7.5f);  // the swipe may not fill the clip
+      float a = r.range(0, 1.5f), b = r.range(6, 7.5f);  // the swipe may not fill the clip
+      if (cut) {
+        const float length = r.range(4.5f, 7.5f);
+        a = r.range(-0.4f * length, 7 - 0.6f * length);
+        b = a + length;
+      }
       for (int f = 0; f < 8; ++f) {
         const float t = std::clamp((f - a) / (b - a), 0.0f, 1.0f);
         const float eased = t * t * (3 - 2 * t);
@@ -198,8 +205,13 @@ std::vector<HandPose> path_of(Motion motion, Random& r) {
     case Motion::push:
     case Motion::beckon: {
       const float grow = r.range(1.5f, 2.1f);
+      float a = 0, length = 7;
+      if (cut) {
+        length = r.range(4.5f, 8.0f);
+        a = r.range(-0.4f * length, 7 - 0.6f * length);
+      }
       for (int f = 0; f < 8; ++f) {
-        const float t = f / 7.0f;
+        const float t = std::clamp((f - a) / length, 0.0f, 1.0f);
         const float scale = motion == Motion::push ? 1 + (grow - 1) * t : grow - (grow - 1) * t;
         path[f].scale = scale;
         path[f].x = x0 + r.range(-0.01f, 0.01f);
@@ -234,10 +246,10 @@ Random seeded(uint32_t seed, int style) {
 
 }  // namespace
 
-Clip draw_clip(Motion motion, uint32_t seed, int style) {
+Clip draw_clip(Motion motion, uint32_t seed, int style, bool cut_from_stream) {
   Random r = seeded(seed, style);
   const Scene scene = make_scene(r, style);
-  const auto path = path_of(motion, r);
+  const auto path = path_of(motion, r, cut_from_stream);
   Clip clip;
   clip.frames.resize(8);
   // Whole-picture motion for the "other" clips: camera shake, a body sway,
@@ -257,10 +269,10 @@ Clip draw_clip(Motion motion, uint32_t seed, int style) {
   return clip;
 }
 
-Clip draw_swipe_session(uint32_t seed, int style, int rest_frames) {
+Clip draw_session(uint32_t seed, int style, int rest_frames, Motion motion, const std::vector<std::vector<uint8_t>>* under) {
   Random r = seeded(seed, style);
   const Scene scene = make_scene(r, style);
-  const auto path = path_of(Motion::swipe_left, r);
+  const auto path = path_of(motion, r);
   std::vector<HandPose> poses;
   auto rest = [&](const HandPose& at) { poses.insert(poses.end(), rest_frames, at); };
   rest(path.front());
@@ -273,15 +285,28 @@ Clip draw_swipe_session(uint32_t seed, int style, int rest_frames) {
   for (size_t f = 0; f < poses.size(); ++f) {
     // Every frame its own sensor noise, as a camera gives.
     Random noise{seed * 31u + static_cast<uint32_t>(f) * 977u + 1u};
-    draw_frame(scene, poses[f], 0, 0, 1, noise, clip.frames[f]);
+    if (!under) {
+      draw_frame(scene, poses[f], 0, 0, 1, noise, clip.frames[f]);
+      continue;
+    }
+    Canvas c;
+    const std::vector<uint8_t>& frame = (*under)[f % under->size()];
+    for (int k = 0; k < clip_side * clip_side; ++k)
+      for (int ch = 0; ch < 3; ++ch) c.rgb[k * 3 + ch] = frame[k * 4 + (2 - ch)] / 255.0f;
+    paint_hand(scene, poses[f], 0, 0, c);
+    finish(c, 1, 2, noise, clip.frames[f]);
   }
   return clip;
 }
 
-Clip draw_clip_over(Motion motion, uint32_t seed, int style, const Clip& background) {
+Clip draw_swipe_session(uint32_t seed, int style, int rest_frames) {
+  return draw_session(seed, style, rest_frames, Motion::swipe_left, nullptr);
+}
+
+Clip draw_clip_over(Motion motion, uint32_t seed, int style, const Clip& background, bool cut_from_stream) {
   Random r = seeded(seed, style);
   const Scene scene = make_scene(r, style);
-  const auto path = path_of(motion, r);
+  const auto path = path_of(motion, r, cut_from_stream);
   const bool with_hand = motion != Motion::still && motion != Motion::other;
   Clip clip;
   clip.frames.resize(8);
@@ -303,7 +328,7 @@ Clip draw_body_motion(uint32_t seed, int style) {
   const auto rest = path_of(Motion::still, r);
   // Leaning in or back (the person grows or shrinks over the clip, the room
   // does not), swaying sideways, or nodding; any mix, at varied speeds.
-  const float lean = r.next() < 0.6f ? r.range(-0.35f, 0.35f) : 0;
+  const float lean = r.next() < 0.6f ? r.range(-0.2f, 0.2f) : 0;
   const float sway = r.next() < 0.5f ? r.range(-12, 12) : 0;
   const float nod = r.next() < 0.5f ? r.range(3, 9) : 0;
   const float cycles = r.range(0.3f, 1.5f), phase = r.range(0, 2 * pi);
