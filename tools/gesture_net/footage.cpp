@@ -89,7 +89,7 @@ Clip footage_window(const std::vector<Footage>& recordings, uint32_t seed) {
   const Footage& footage = recordings[which];
   CropPath path;
   // Every other frame now and then: the same people moving twice as fast.
-  path.stride = unit(s) < 0.3f ? 2 : 1;
+  path.stride = unit(s) < 0.3f && footage.frames >= 2 * clip_frames - 1 ? 2 : 1;
   path.first = static_cast<int>(unit(s) * float(footage.frames - path.stride * (clip_frames - 1)));
   // The tracked crop: from a close face filling the picture to a small
   // person further back, about where shoulders would put it.
