@@ -109,13 +109,7 @@ Clip footage_window(const std::vector<Footage>& recordings, uint32_t seed) {
 std::vector<std::vector<uint8_t>> footage_stretch(const Footage& footage, int first, int count, float size, float x,
                                                   float y) {
   if (first < 0 || count < 1 || first + count > footage.frames) throw Error("Footage stretch out of range");
-  CropPath path;
-  path.first = first;
-  path.count = count;
-  path.size = size;
-  path.x = x;
-  path.y = y;
-  return crop_frames(footage, path);
+  return crop_frames(footage, CropPath{.first = first, .count = count, .size = size, .x = x, .y = y});
 }
 
 }  // namespace tidemere::gesture

@@ -139,6 +139,14 @@ void paint_hand(const Scene& s, const HandPose& hand, float shift_x, float shift
   }
 }
 
+// A canvas holding a 224 x 224 BGRA frame.
+Canvas canvas_of(const std::vector<uint8_t>& bgra) {
+  Canvas c;
+  for (int k = 0; k < clip_side * clip_side; ++k)
+    for (int ch = 0; ch < 3; ++ch) c.rgb[k * 3 + ch] = bgra[k * 4 + (2 - ch)] / 255.0f;
+  return c;
+}
+
 void finish(const Canvas& c, float light, float noise_level, Random& noise, std::vector<uint8_t>& out) {
   out.assign(clip_side * clip_side * 4, 255);
   for (int k = 0; k < clip_side * clip_side; ++k)
@@ -289,10 +297,7 @@ Clip draw_session(uint32_t seed, int style, int rest_frames, Motion motion, cons
       draw_frame(scene, poses[f], 0, 0, 1, noise, clip.frames[f]);
       continue;
     }
-    Canvas c;
-    const std::vector<uint8_t>& frame = (*under)[f % under->size()];
-    for (int k = 0; k < clip_side * clip_side; ++k)
-      for (int ch = 0; ch < 3; ++ch) c.rgb[k * 3 + ch] = frame[k * 4 + (2 - ch)] / 255.0f;
+    Canvas c = canvas_of((*under)[f % under->size()]);
     paint_hand(scene, poses[f], 0, 0, c);
     finish(c, 1, 2, noise, clip.frames[f]);
   }
@@ -311,10 +316,7 @@ Clip draw_clip_over(Motion motion, uint32_t seed, int style, const Clip& backgro
   Clip clip;
   clip.frames.resize(8);
   for (int f = 0; f < 8; ++f) {
-    Canvas c;
-    const std::vector<uint8_t>& under = background.frames[f];
-    for (int k = 0; k < clip_side * clip_side; ++k)
-      for (int ch = 0; ch < 3; ++ch) c.rgb[k * 3 + ch] = under[k * 4 + (2 - ch)] / 255.0f;
+    Canvas c = canvas_of(background.frames[f]);
     if (with_hand) paint_hand(scene, path[f], 0, 0, c);
     Random noise{seed * 31u + static_cast<uint32_t>(f) * 977u + 1u};
     finish(c, 1, 2, noise, clip.frames[f]);
