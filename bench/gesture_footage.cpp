@@ -4,12 +4,15 @@
 // step of gesture mode (pose network, trackers, clip, gesture network and
 // decision) at the given frame rate; every event it gives is printed, and
 // at the end how often the frames showed nobody, a person or a hand.
+// With --runs, every run of the gesture network is printed as well: its two
+// best classes and, when the reversed clip was run, that clip's best class.
 //
-//   build/bench/gesture_footage FRAMES.bgra WIDTH HEIGHT FPS
+//   build/bench/gesture_footage FRAMES.bgra WIDTH HEIGHT FPS [--runs]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/error.h"
@@ -23,12 +26,38 @@ const char* kind_name(int kind) {
   return kind >= 0 && kind <= 11 ? names[kind] : "?";
 }
 
+struct Best {
+  int first = 0, second = 0;
+};
+
+Best best_two(const tidemere::GestureScores& scores) {
+  Best b;
+  for (int k = 1; k < tidemere::gesture_class_count; ++k)
+    if (scores[k] > scores[b.first]) b.first = k;
+  b.second = b.first == 0 ? 1 : 0;
+  for (int k = 0; k < tidemere::gesture_class_count; ++k)
+    if (k != b.first && scores[k] > scores[b.second]) b.second = k;
+  return b;
+}
+
+void print_run(double t, int frame, const tidemere::GestureFrame& r) {
+  const Best f = best_two(r.forward);
+  std::printf("%8.2f s  frame %5d  run: class %2d %.2f, class %2d %.2f", t, frame, f.first, r.forward[f.first],
+              f.second, r.forward[f.second]);
+  if (r.reversed_ran) {
+    const Best b = best_two(r.reversed);
+    std::printf("; reversed class %2d %.2f", b.first, r.reversed[b.first]);
+  }
+  std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace tidemere;
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: gesture_footage FRAMES.bgra WIDTH HEIGHT FPS\n");
+  const bool runs = argc == 6 && std::string(argv[5]) == "--runs";
+  if (argc != 5 && !runs) {
+    std::fprintf(stderr, "usage: gesture_footage FRAMES.bgra WIDTH HEIGHT FPS [--runs]\n");
     return 2;
   }
   const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
@@ -53,6 +82,7 @@ int main(int argc, char** argv) {
       const double t = start + frame / fps;
       const GestureFrame result = gesture_mode_frame(models, pixels.data(), width * 4, width, height, t);
       ++presence[std::clamp(result.presence, 0, 2)];
+      if (runs && result.gesture_ran) print_run(t - start, frame, result);
       if (result.event.kind != 0) {
         ++events;
         std::printf("%8.2f s  frame %5d  %-8s confidence %5.2f  at %.2f, %.2f\n", t - start, frame,

@@ -18,6 +18,7 @@ set(TIDEMERE_TEST_COSTS
   sensing_microphone_body_test 17
   life_school_invariants_test 12
   app_scene_capture_test 10
+  tools_gesture_net_test 10
   clock_clock_capture_test 9
   app_xscreensaver_hack_test 8
   tools_asset_gen_test 8
@@ -30,7 +31,6 @@ set(TIDEMERE_TEST_COSTS
   habitat_habitat_render_frame_test 4
   app_visibility_test 4
   app_status_line_capture_test 3
-  tools_gesture_net_test 3
   tools_model_convert_test 3
   app_panel_capture_test 2
   gpu_shader_step_test 2

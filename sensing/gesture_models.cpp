@@ -54,13 +54,17 @@ GestureFrame gesture_mode_frame(ModelSet& m, const uint8_t* bgra, int pitch, int
   if (update_clip(m.clip, bgra, pitch, width, height, t, anchor, shoulder_distance)) {
     const HandAnchor hand = hand_anchor(arms);
     const GestureScores forward = run_gesture(m, false);
-    GestureScores reversed;
+    GestureScores reversed{};
     const bool with_reversed =
         should_run_reversed(decision, forward, t, m.clip.last_motion_time, m.clip.farewell.farewell_time);
     if (with_reversed) reversed = run_gesture(m, true);
     const InteractionEvent gesture =
         decide_gesture(decision, forward, with_reversed ? &reversed : nullptr, t, hand,
                        m.clip.farewell.farewell_time, m.clip.farewell.farewell_confidence);
+    frame.gesture_ran = true;
+    frame.reversed_ran = with_reversed;
+    frame.forward = forward;
+    frame.reversed = reversed;
     if (gesture.kind) frame.event = gesture;
   }
   frame.presence = t - decision.last_emit_time < 0.8 ? 2 : m.tracker.presence;

@@ -33,6 +33,9 @@ GestureScores run_gesture(ModelSet& models, bool reversed);
 struct GestureFrame {
   InteractionEvent event;  // kind 0: none
   int presence = 0;        // 0 nobody, 1 person, 2 hand
+  // What the gesture network said on this frame, for probes and benches.
+  bool gesture_ran = false, reversed_ran = false;
+  GestureScores forward{}, reversed{};
 };
 
 // One camera frame in gesture mode at steady-clock time t.

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/error.h"
 #include "sensing/gesture_models.h"
+#include "tools/gesture_net/footage.h"
 #include "tools/gesture_net/gesture_graph.h"
+#include "tools/gesture_net/session_play.h"
 #include "tools/gesture_net/synthetic_clips.h"
 
 namespace tidemere::gesture {
@@ -56,6 +60,46 @@ TEST(GestureNet, RecognisesUnseenClipsOfTheGesturesTheAquariumAnswers) {
   }
   EXPECT_GE(flipped, 11);
   release_models(models);
+}
+
+// In a stream the windows the network sees hold part of a motion and part
+// of a rest, and a gesture must win two runs a quarter of a second apart:
+// drawn sessions played frame by frame still give their gestures, in the
+// right order, and hardly anything else.
+TEST(GestureNet, FindsGesturesInAStream) {
+  ModelSet models = load_models(bin / "assets/sensing/movenet-lightning.onnx", bin / "inference/libonnxruntime.so.1");
+  for (Motion motion : {Motion::swipe_left, Motion::push}) {
+    const SessionScore s = play_sessions(models, motion, 6, 800001, nullptr);
+    EXPECT_GE(s.there + s.back, 5) << "motion class " << static_cast<int>(motion);
+    EXPECT_LE(s.other, 2) << "motion class " << static_cast<int>(motion);
+  }
+  release_models(models);
+}
+
+// A real webcam recording of a person who talks and moves his head but
+// never gestures, which the network was not fitted to: gesture mode,
+// frame by frame as the camera runs it, raises no gesture.
+TEST(GestureNet, ARealPersonWhoDoesNotGestureRaisesNoGesture) {
+  const Footage footage = load_footage(TIDEMERE_HELD_OUT_FOOTAGE, 320, 240);
+  ModelSet models = load_models(bin / "assets/sensing/movenet-lightning.onnx", bin / "inference/libonnxruntime.so.1");
+  std::vector<uint8_t> bgra(320 * 240 * 4, 255);
+  int runs = 0;
+  std::vector<std::string> gestures;
+  for (int f = 0; f < footage.frames; ++f) {
+    const uint8_t* grey = footage.grey.data() + size_t(f) * 320 * 240;
+    for (size_t p = 0; p < 320 * 240; ++p) bgra[p * 4] = bgra[p * 4 + 1] = bgra[p * 4 + 2] = grey[p];
+    const GestureFrame r = gesture_mode_frame(models, bgra.data(), 320 * 4, 320, 240, 100 + f / 12.0);
+    runs += r.gesture_ran;
+    const int kind = r.event.kind;
+    if (kind == 3 || (kind >= 6 && kind <= 10))
+      gestures.push_back("kind " + std::to_string(kind) + " at frame " + std::to_string(f));
+  }
+  release_models(models);
+  EXPECT_GE(footage.frames, 40 * 12 - 1);
+  EXPECT_GE(runs, 100);  // the clip moves: the network ran and had its say
+  // One stray event in 40 s is tolerated (the whole-picture wave detector
+  // may take a shaken head for a farewell); more is a network at fault.
+  EXPECT_LE(gestures.size(), 1u) << ::testing::PrintToString(gestures);
 }
 
 TEST(GestureNet, AMissingOrMisshapenGestureModelIsAnError) {

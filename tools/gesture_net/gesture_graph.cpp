@@ -102,10 +102,30 @@ std::vector<std::string> scale_features(OnnxBuilder& b, int cell, const std::str
     const std::string deviation = b.op("Abs", {b.op("Sub", {x, mean}, name + "_offset")}, name + "_deviation");
     return mean_over_time(b, deviation, name + "_spread");
   };
+  // How fast the motion's centre moves: the slope of its position over the
+  // frame pairs, each pair weighted by how much moved in it. Pairs in which
+  // nothing moves (a rest before or after a swipe in a window cut from a
+  // stream) do not count; all motion in one pair gives no slope. The
+  // weight is the square of the pair's change, so noise hardly counts.
+  const std::string pair_energy =
+      b.op("Add", {b.op("Mul", {energy, energy}, p + "energy_squared"), "tiny"}, p + "pair_energy");
+  const std::string energy_total = b.op("ReduceSum", {pair_energy, "axes_time"}, p + "energy_total");
+  const std::string time_mean =
+      b.op("Div", {b.op("ReduceSum", {b.op("Mul", {pair_energy, "pair_time"}, p + "et"), "axes_time"}, p + "et_sum"),
+                   energy_total},
+           p + "time_mean");
+  const std::string time_offset = b.op("Sub", {"pair_time", time_mean}, p + "time_offset");
+  const std::string time_spread = b.op(
+      "Add",
+      {b.op("ReduceSum", {b.op("Mul", {pair_energy, b.op("Mul", {time_offset, time_offset}, p + "tt")}, p + "ett"),
+                          "axes_time"},
+            p + "ett_sum"),
+       b.op("Mul", {energy_total, "quarter"}, p + "energy_quarter")},
+      p + "time_spread");
   auto travel = [&](const std::string& x, const std::string& name) {
-    const std::string first = b.op("Slice", {x, "slice_0", "slice_1", "slice_axis"}, name + "_first");
-    const std::string last = b.op("Slice", {x, "slice_6", "slice_7", "slice_axis"}, name + "_last");
-    return b.op("Sub", {last, first}, name + "_travel");
+    const std::string weighted = b.op("Mul", {b.op("Mul", {pair_energy, time_offset}, name + "_et"), x}, name + "_etx");
+    const std::string covariance = b.op("ReduceSum", {weighted, "axes_time"}, name + "_covariance");
+    return b.op("Div", {covariance, time_spread}, name + "_travel");
   };
   auto oscillation = [&](const std::string& mean_signed, const std::string& mean_abs, const std::string& name) {
     return b.op("Sub", {mean_abs, b.op("Abs", {mean_signed}, name + "_net")}, name);
@@ -128,7 +148,7 @@ std::vector<std::string> scale_features(OnnxBuilder& b, int cell, const std::str
       // Where the motion is, frame by frame: its spread and its travel over
       // the clip do not alias however fast the hand moves.
       scalar(gated(spread(cx, p + "centre_x"))), scalar(gated(spread(cy, p + "centre_y"))),
-      scalar(gated(travel(cx, p + "centre_x"))), scalar(gated(travel(cy, p + "centre_y")))};
+      scalar(travel(cx, p + "centre_x")), scalar(travel(cy, p + "centre_y"))};
 }
 
 }  // namespace
@@ -151,6 +171,10 @@ std::string build_gesture_model(const GestureHead* head) {
   b.op("Conv", {"input", "luma_w", "luma_b"}, "luma");
   b.int64s("split_ones", {1, 1, 1});
   b.int64s("axes_space", {3, 4});
+  b.int64s("axes_time", {2});
+  b.floats("pair_time", {1, 1, 7, 1, 1}, {0, 1, 2, 3, 4, 5, 6});
+  b.floats("quarter", {}, {0.25f});
+  b.floats("tiny", {}, {1e-12f});
   b.floats("epsilon", {}, {epsilon});
   b.floats("energy_scale", {}, {1.0f / full_motion_energy});
   b.floats("one", {}, {1.0f});

@@ -2,8 +2,10 @@
 // a coarse grid, gives per frame pair the brightness change and gradients;
 // motion-weighted least squares turn them into the hand's horizontal and
 // vertical motion and its growth (toward the camera) or shrinking; over the
-// clip these become mean motion, oscillation and reversal energy; a small
-// trained layer maps those thirty-two numbers (two grid scales) to the 27 class scores.
+// clip these become mean motion, oscillation and reversal energy, and the
+// place of the motion its spread and its travel (an energy-weighted slope,
+// so rest frames in a window do not count); a small trained layer maps
+// those thirty-two numbers (two grid scales) to the 27 class scores.
 #pragma once
 #include <string>
 #include <vector>
@@ -22,7 +24,7 @@ struct GestureHead {
 };
 
 // The model bytes: input "input" [1, 3, 8, 224, 224]; output "output", the
-// 27 class scores, or with no head the 12 clip features as [1, 12].
+// 27 class scores, or with no head the 32 clip features as [1, 32].
 std::string build_gesture_model(const GestureHead* head);
 
 }  // namespace tidemere::gesture

@@ -1,11 +1,14 @@
-// tidemere_gesture_net RUNTIME OUT.onnx REPORT.txt
+// tidemere_gesture_net RUNTIME OUT.onnx REPORT.txt [FOOTAGE.grey WIDTH HEIGHT]...
 // Makes the hand-gesture network: the hand-written feature layers run on
 // synthetic clips of one appearance family through the inference runtime,
 // the last layers are fitted to those features, and the finished model is
 // measured on clips of the other family (held out), whose confusion table
-// goes to the report. Same inputs, same bytes.
+// goes to the report. With recorded footage of a person who does not
+// gesture, windows of it are fitted as "still" and the same family's hands
+// are also drawn moving over it. Same inputs, same bytes.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +17,7 @@
 #include "platform/error.h"
 #include "sensing/gesture_clip.h"
 #include "sensing/inference_runtime.h"
+#include "tools/gesture_net/footage.h"
 #include "tools/gesture_net/gesture_graph.h"
 #include "tools/gesture_net/head_training.h"
 #include "tools/gesture_net/synthetic_clips.h"
@@ -24,6 +28,10 @@ namespace {
 constexpr int training_clips_per_motion = 100;
 constexpr int held_out_clips_per_motion = 40;
 constexpr int training_iterations = 700;
+constexpr int cut_clips_per_motion = 150;     // swipes, pushes, beckons cut from a stream
+constexpr int body_motion_clips = 300;          // drawn people leaning, swaying, nodding
+constexpr int footage_windows = 800;          // recorded stillness, fitted as "still"
+constexpr int footage_clips_per_motion = 80;  // hands drawn over recorded footage
 
 void write_atomically(const std::filesystem::path& path, const std::string& bytes) {
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
@@ -67,6 +75,22 @@ std::vector<Example> examples_of(FeatureSession& s, int style, uint32_t first_se
   return examples;
 }
 
+// Windows of the footage with nobody gesturing, and the training family's
+// motions drawn over other windows of it.
+std::vector<Example> footage_examples(FeatureSession& s, const std::vector<Footage>& footage) {
+  std::vector<Example> examples;
+  for (int k = 0; k < footage_windows; ++k)
+    examples.push_back({clip_features(s, footage_window(footage, 500001 + k)), static_cast<int>(Motion::still)});
+  uint32_t seed = 600001;
+  for (Motion m : all_motions) {
+    if (m == Motion::still || m == Motion::other) continue;
+    for (int k = 0; k < footage_clips_per_motion; ++k, ++seed)
+      examples.push_back(
+          {clip_features(s, draw_clip_over(m, seed, 0, footage_window(footage, seed), k % 2 == 1)), static_cast<int>(m)});
+  }
+  return examples;
+}
+
 int best_class(const std::array<float, class_count>& scores) {
   return static_cast<int>(std::max_element(scores.begin(), scores.end()) - scores.begin());
 }
@@ -107,8 +131,8 @@ std::string confusion_report(const GestureHead& head, const std::vector<Example>
 
 int main(int argc, char** argv) {
   using namespace tidemere::gesture;
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: tidemere_gesture_net RUNTIME OUT.onnx REPORT.txt\n");
+  if (argc < 4 || (argc - 4) % 3 != 0) {
+    std::fprintf(stderr, "usage: tidemere_gesture_net RUNTIME OUT.onnx REPORT.txt [FOOTAGE.grey WIDTH HEIGHT]...\n");
     return 2;
   }
   try {
@@ -117,7 +141,16 @@ int main(int argc, char** argv) {
     write_atomically(features_path, build_gesture_model(nullptr));
     FeatureSession s{&runtime, tidemere::create_session(runtime, features_path),
                      tidemere::create_cpu_memory_info(runtime), {}};
-    const auto training = examples_of(s, 0, 1, training_clips_per_motion);
+    auto training = examples_of(s, 0, 1, training_clips_per_motion);
+    for (Motion m : {Motion::swipe_left, Motion::swipe_right, Motion::push, Motion::beckon})
+      for (int k = 0; k < cut_clips_per_motion; ++k)
+        training.push_back({clip_features(s, draw_clip(m, 300001 + k, 0, true)), static_cast<int>(m)});
+    for (int k = 0; k < body_motion_clips; ++k)
+      training.push_back({clip_features(s, draw_body_motion(700001 + k, 0)), static_cast<int>(Motion::still)});
+    std::vector<Footage> footage;
+    for (int a = 4; a + 2 < argc; a += 3) footage.push_back(load_footage(argv[a], std::atoi(argv[a + 1]), std::atoi(argv[a + 2])));
+    if (!footage.empty())
+      for (const auto& e : footage_examples(s, footage)) training.push_back(e);
     const auto held_out = examples_of(s, 1, 100001, held_out_clips_per_motion);
     tidemere::release_memory_info(runtime, s.memory);
     tidemere::release_session(runtime, s.session);

@@ -100,9 +100,7 @@ struct HandPose {
   float angle = 0;
 };
 
-void draw_frame(const Scene& s, const HandPose& hand, float shift_x, float shift_y, float light, Random& noise,
-                std::vector<uint8_t>& out) {
-  Canvas c;
+void paint_room(const Scene& s, float shift_x, float shift_y, Canvas& c) {
   for (int y = 0; y < clip_side; ++y)
     for (int x = 0; x < clip_side; ++x) {
       const float t = float(y) / clip_side;
@@ -120,8 +118,11 @@ void draw_frame(const Scene& s, const HandPose& hand, float shift_x, float shift
   c.ellipse(tx, hy - s.shoulder_width * 0.12f, s.shoulder_width * 0.25f, s.shoulder_width * 0.2f, 0, s.hair);
   for (int y = int(s.desk_y + shift_y); y < clip_side; ++y)
     for (int x = 0; x < clip_side; ++x) c.put(x, y, s.desk);
+}
 
-  // Forearm from the elbow (below the hand, toward the body) and the hand.
+// Forearm from the elbow (below the hand, toward the body) and the hand.
+void paint_hand(const Scene& s, const HandPose& hand, float shift_x, float shift_y, Canvas& c) {
+  const float tx = s.torso_x + shift_x;
   const float hx = hand.x * clip_side + shift_x, hyy = hand.y * clip_side + shift_y;
   const float size = s.hand_size * hand.scale;
   const float elbow_x = (hx + tx) / 2 + (hx > tx ? 20.0f : -20.0f), elbow_y = hyy + size * 3.2f;
@@ -136,17 +137,37 @@ void draw_frame(const Scene& s, const HandPose& hand, float shift_x, float shift
     }
     c.ellipse(hx - size * 0.5f, hyy + size * 0.15f, size * 0.12f, size * 0.26f, hand.angle - 0.9f, s.skin);
   }
+}
 
+// A canvas holding a 224 x 224 BGRA frame.
+Canvas canvas_of(const std::vector<uint8_t>& bgra) {
+  Canvas c;
+  for (int k = 0; k < clip_side * clip_side; ++k)
+    for (int ch = 0; ch < 3; ++ch) c.rgb[k * 3 + ch] = bgra[k * 4 + (2 - ch)] / 255.0f;
+  return c;
+}
+
+void finish(const Canvas& c, float light, float noise_level, Random& noise, std::vector<uint8_t>& out) {
   out.assign(clip_side * clip_side * 4, 255);
   for (int k = 0; k < clip_side * clip_side; ++k)
     for (int ch = 0; ch < 3; ++ch) {
-      const float v = c.rgb[k * 3 + ch] * light * 255 + noise.range(-5, 5);
+      const float v = c.rgb[k * 3 + ch] * light * 255 + noise.range(-noise_level, noise_level);
       out[k * 4 + (2 - ch)] = static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
     }
 }
 
+void draw_frame(const Scene& s, const HandPose& hand, float shift_x, float shift_y, float light, Random& noise,
+                std::vector<uint8_t>& out) {
+  Canvas c;
+  paint_room(s, shift_x, shift_y, c);
+  paint_hand(s, hand, shift_x, shift_y, c);
+  finish(c, light, 5, noise, out);
+}
+
 // The hand's path over eight frames for one motion.
-std::vector<HandPose> path_of(Motion motion, Random& r) {
+// When cut from a stream, a swipe, push or beckon may start before the
+// window or end after it, as long as most of it lies inside.
+std::vector<HandPose> path_of(Motion motion, Random& r, bool cut = false) {
   std::vector<HandPose> path(8);
   const float x0 = r.range(0.3f, 0.7f), y0 = r.range(0.3f, 0.6f);
   const float phase = r.range(0, 2 * pi);
@@ -155,7 +176,12 @@ std::vector<HandPose> path_of(Motion motion, Random& r) {
     case Motion::swipe_left:
     case Motion::swipe_right: {
       const float span = r.range(0.35f, 0.65f), start = r.range(0.15f, 0.85f - span);
-      const float a = r.range(0, 1.5f), b = r.range(6, 7.5f);  // the swipe may not fill the clip
+      float a = r.range(0, 1.5f), b = r.range(6, 7.5f);  // the swipe may not fill the clip
+      if (cut) {
+        const float length = r.range(4.5f, 7.5f);
+        a = r.range(-0.4f * length, 7 - 0.6f * length);
+        b = a + length;
+      }
       for (int f = 0; f < 8; ++f) {
         const float t = std::clamp((f - a) / (b - a), 0.0f, 1.0f);
         const float eased = t * t * (3 - 2 * t);
@@ -187,8 +213,13 @@ std::vector<HandPose> path_of(Motion motion, Random& r) {
     case Motion::push:
     case Motion::beckon: {
       const float grow = r.range(1.5f, 2.1f);
+      float a = 0, length = 7;
+      if (cut) {
+        length = r.range(4.5f, 8.0f);
+        a = r.range(-0.4f * length, 7 - 0.6f * length);
+      }
       for (int f = 0; f < 8; ++f) {
-        const float t = f / 7.0f;
+        const float t = std::clamp((f - a) / length, 0.0f, 1.0f);
         const float scale = motion == Motion::push ? 1 + (grow - 1) * t : grow - (grow - 1) * t;
         path[f].scale = scale;
         path[f].x = x0 + r.range(-0.01f, 0.01f);
@@ -223,10 +254,10 @@ Random seeded(uint32_t seed, int style) {
 
 }  // namespace
 
-Clip draw_clip(Motion motion, uint32_t seed, int style) {
+Clip draw_clip(Motion motion, uint32_t seed, int style, bool cut_from_stream) {
   Random r = seeded(seed, style);
   const Scene scene = make_scene(r, style);
-  const auto path = path_of(motion, r);
+  const auto path = path_of(motion, r, cut_from_stream);
   Clip clip;
   clip.frames.resize(8);
   // Whole-picture motion for the "other" clips: camera shake, a body sway,
@@ -246,10 +277,10 @@ Clip draw_clip(Motion motion, uint32_t seed, int style) {
   return clip;
 }
 
-Clip draw_swipe_session(uint32_t seed, int style, int rest_frames) {
+Clip draw_session(uint32_t seed, int style, int rest_frames, Motion motion, const std::vector<std::vector<uint8_t>>* under) {
   Random r = seeded(seed, style);
   const Scene scene = make_scene(r, style);
-  const auto path = path_of(Motion::swipe_left, r);
+  const auto path = path_of(motion, r);
   std::vector<HandPose> poses;
   auto rest = [&](const HandPose& at) { poses.insert(poses.end(), rest_frames, at); };
   rest(path.front());
@@ -262,7 +293,63 @@ Clip draw_swipe_session(uint32_t seed, int style, int rest_frames) {
   for (size_t f = 0; f < poses.size(); ++f) {
     // Every frame its own sensor noise, as a camera gives.
     Random noise{seed * 31u + static_cast<uint32_t>(f) * 977u + 1u};
-    draw_frame(scene, poses[f], 0, 0, 1, noise, clip.frames[f]);
+    if (!under) {
+      draw_frame(scene, poses[f], 0, 0, 1, noise, clip.frames[f]);
+      continue;
+    }
+    Canvas c = canvas_of((*under)[f % under->size()]);
+    paint_hand(scene, poses[f], 0, 0, c);
+    finish(c, 1, 2, noise, clip.frames[f]);
+  }
+  return clip;
+}
+
+Clip draw_swipe_session(uint32_t seed, int style, int rest_frames) {
+  return draw_session(seed, style, rest_frames, Motion::swipe_left, nullptr);
+}
+
+Clip draw_clip_over(Motion motion, uint32_t seed, int style, const Clip& background, bool cut_from_stream) {
+  Random r = seeded(seed, style);
+  const Scene scene = make_scene(r, style);
+  const auto path = path_of(motion, r, cut_from_stream);
+  const bool with_hand = motion != Motion::still && motion != Motion::other;
+  Clip clip;
+  clip.frames.resize(8);
+  for (int f = 0; f < 8; ++f) {
+    Canvas c = canvas_of(background.frames[f]);
+    if (with_hand) paint_hand(scene, path[f], 0, 0, c);
+    Random noise{seed * 31u + static_cast<uint32_t>(f) * 977u + 1u};
+    finish(c, 1, 2, noise, clip.frames[f]);
+  }
+  return clip;
+}
+
+Clip draw_body_motion(uint32_t seed, int style) {
+  Random r = seeded(seed, style);
+  const Scene scene = make_scene(r, style);
+  const auto rest = path_of(Motion::still, r);
+  // Leaning in or back (the person grows or shrinks over the clip, the room
+  // does not), swaying sideways, or nodding; any mix, at varied speeds.
+  const float lean = r.next() < 0.6f ? r.range(-0.2f, 0.2f) : 0;
+  const float sway = r.next() < 0.5f ? r.range(-12, 12) : 0;
+  const float nod = r.next() < 0.5f ? r.range(3, 9) : 0;
+  const float cycles = r.range(0.3f, 1.5f), phase = r.range(0, 2 * pi);
+  Clip clip;
+  clip.frames.resize(8);
+  for (int f = 0; f < 8; ++f) {
+    const float t = f / 7.0f;
+    Scene person = scene;
+    const float scale = 1 + lean * t;
+    const float pivot_y = scene.head_y + scene.shoulder_width * 1.25f;
+    person.shoulder_width *= scale;
+    person.hand_size *= scale;
+    person.head_y = pivot_y - (pivot_y - scene.head_y) * scale + nod * std::sin(phase + 2 * pi * cycles * t);
+    person.torso_x += sway * std::sin(phase + pi * cycles * t);
+    Canvas c;
+    paint_room(person, 0, 0, c);
+    paint_hand(person, rest[f], 0, 0, c);
+    Random noise{seed * 31u + static_cast<uint32_t>(f) * 977u + 1u};
+    finish(c, 1 + r.range(-0.01f, 0.01f), 5, noise, clip.frames[f]);
   }
   return clip;
 }

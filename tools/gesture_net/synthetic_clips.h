@@ -35,12 +35,32 @@ struct Clip {
   std::vector<std::vector<uint8_t>> frames;
 };
 
-Clip draw_clip(Motion motion, uint32_t seed, int style);
+// With `cut_from_stream`, a swipe, push or beckon need not lie wholly
+// inside the eight frames: a window cut from a longer stream at any offset
+// that holds most of the motion.
+Clip draw_clip(Motion motion, uint32_t seed, int style, bool cut_from_stream = false);
+
+// The same motion's hand and forearm drawn over other frames (eight of 224 x
+// 224 BGRA, e.g. recorded footage), so the hand moves in front of a real
+// camera's noise and a real person's own movements; still and other motions
+// draw no hand.
+// A person who does not gesture but moves: leaning toward the camera or
+// back, swaying or nodding, the hand at rest. The network reports "still".
+Clip draw_body_motion(uint32_t seed, int style);
+
+Clip draw_clip_over(Motion motion, uint32_t seed, int style, const Clip& background, bool cut_from_stream = false);
 
 // What a camera at the recognisers' rate sees of the person of a swipe clip
 // over a longer while: the hand resting where the swipe starts for
 // `rest_frames`, the swipe toward larger image x (eight frames), a rest where
 // it ended, the same swipe back toward smaller x, and a rest again.
 Clip draw_swipe_session(uint32_t seed, int style, int rest_frames);
+
+// The same for any motion: rest, the motion, rest, the motion played back
+// (a push comes back as a beckon, a swipe goes the other way), rest; over
+// `under` (224 x 224 BGRA frames, e.g. recorded footage, repeated as
+// needed) instead of the drawn room when given.
+Clip draw_session(uint32_t seed, int style, int rest_frames, Motion motion,
+                  const std::vector<std::vector<uint8_t>>* under);
 
 }  // namespace tidemere::gesture
