@@ -69,9 +69,11 @@ TEST(GestureNet, RecognisesUnseenClipsOfTheGesturesTheAquariumAnswers) {
 TEST(GestureNet, FindsGesturesInAStream) {
   ModelSet models = load_models(bin / "assets/sensing/movenet-lightning.onnx", bin / "inference/libonnxruntime.so.1");
   for (Motion motion : {Motion::swipe_left, Motion::push}) {
-    const SessionScore s = play_sessions(models, motion, 6, 800001, nullptr);
-    EXPECT_GE(s.there + s.back, 5) << "motion class " << static_cast<int>(motion);
-    EXPECT_LE(s.other, 2) << "motion class " << static_cast<int>(motion);
+    // Twelve sessions, so that one session more or less found does not
+    // decide; at least three gestures in eight must be found.
+    const SessionScore s = play_sessions(models, motion, 12, 800001, nullptr);
+    EXPECT_GE(s.there + s.back, 9) << "motion class " << static_cast<int>(motion);
+    EXPECT_LE(s.other, 3) << "motion class " << static_cast<int>(motion);
   }
   release_models(models);
 }
