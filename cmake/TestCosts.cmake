@@ -18,7 +18,7 @@ set(TIDEMERE_TEST_COSTS
   sensing_microphone_body_test 17
   life_school_invariants_test 12
   app_scene_capture_test 10
-  tools_gesture_net_test 10
+  tools_gesture_net_test 14
   clock_clock_capture_test 9
   app_xscreensaver_hack_test 8
   tools_asset_gen_test 8
