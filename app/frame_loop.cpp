@@ -10,6 +10,7 @@
 #include "app/display.h"
 #include "app/monitor_covers.h"
 #include "app/motion_trace.h"
+#include "app/raster_threads.h"
 #include "app/tank_app.h"
 #include "app/window.h"
 #include "life/interaction.h"
@@ -324,6 +325,7 @@ void init_display_and_scene(TankApp& app, const std::filesystem::path& pack_path
   request.x_display = app.window.display;
   request.x_window = app.window.window;
   request.warp = app.options.warp;
+  limit_raster_threads();
   app.display = init_display(request);
   app.display_ready = true;
   // The driver is loaded now; see resident_libraries.h.

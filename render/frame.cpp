@@ -13,6 +13,10 @@ namespace tidemere {
 
 namespace {
 
+// How many triangles of a layered pass go to the software rasteriser at
+// once (see draw_scene).
+constexpr uint32_t hand_over_triangles = 16000;
+
 void copy_matrix(float (&out)[16], const Mat4& m) { std::copy(m.begin(), m.end(), out); }
 
 void set4(float (&out)[4], float x, float y, float z, float w) {
@@ -394,20 +398,46 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
   const FrameView view = frame_view(size.width, size.height, aquarium.clock, aquarium.director.blend);
   const std::vector<Fish>& fish = aquarium.school.fish;
 
-  std::vector<ObjectFrame> blocks = fish_object_frames(fish, view.light_vp, view.clock);
-  gpu::mark_stage_group("fish shadow");
-  render_fish_shadow(s, layout, fish, blocks, view);
+  const std::vector<ObjectFrame> light_blocks = fish_object_frames(fish, view.light_vp, view.clock);
+  std::vector<ObjectFrame> blocks = light_blocks;
   for (ObjectFrame& b : blocks) std::copy(view.camera_vp.begin(), view.camera_vp.end(), b.vp);
+  auto fish_shadow = [&] {
+    gpu::mark_stage_group("fish shadow");
+    render_fish_shadow(s, layout, fish, light_blocks, view);
+  };
 
+  // On the software rasteriser the vertex work of every pass runs on this
+  // thread, and the raster threads start on a pass only once it is handed
+  // over; a pass that reads a map drawn before it waits until every pass
+  // handed over so far is rasterised. So a layered frame draws its depth
+  // layer before the shadow map (the map waits for it while this thread
+  // goes on), and hands long passes over in pieces, so the raster threads
+  // work on one piece while the next is set up.
+  const bool layered = s.pipelines.layered_opaque;
+  if (!layered) fish_shadow();
   gpu::Pass pass = main_pass;
   pass.action.colors[0].clear_value = {0.0f, 0.16f, 0.4f, 1.0f};
   gpu::begin_pass(pass);
-  const bool layered = s.pipelines.layered_opaque;
+  gpu::Pipeline applied;
+  gpu::Pass resumed = pass;
+  resumed.action.colors[0].load_action = gpu::LoadAction::Load;
+  resumed.action.depth.load_action = gpu::LoadAction::Load;
+  uint32_t piece_triangles = 0;
+  auto hand_over = [&] {
+    gpu::end_pass();
+    gpu::begin_pass(resumed);
+    applied = {};
+    piece_triangles = 0;
+  };
+  auto count_piece = [&](uint32_t triangles) {
+    piece_triangles += triangles;
+    if (piece_triangles >= hand_over_triangles) hand_over();
+  };
   gpu::mark_stage_group("water");
   draw_water(s, layout, view, renderer.natural_colour, layered ? WaterLayer::depth : WaterLayer::whole, size.width,
              size.height);
+  if (layered) hand_over();
 
-  gpu::Pipeline applied;
   const PackVersion& version = pack_version(s);
   const std::vector<DrawBatch>& batches = pack_batches(s);
   const std::vector<uint32_t>& order = pack_draw_order(s);
@@ -471,10 +501,18 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
       const int mode = shading_mode(batches[b], object_class, version);
       if (!surface_may_discard(object_class, mode, coverage)) return;
       draw_batch(renderer, layout, b, block, object_class, tint, view, applied, OpaqueLayer::depth);
+      count_piece(batches[b].index_count / 3);
     });
+    gpu::end_pass();
+    fish_shadow();
+    gpu::begin_pass(resumed);
+    applied = {};
+    piece_triangles = 0;
     each_opaque(false, [&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint) {
       draw_batch(renderer, layout, b, block, object_class, tint, view, applied, OpaqueLayer::colour);
+      count_piece(batches[b].index_count / 3);
     });
+    hand_over();
     gpu::mark_stage_group("water colour");
     draw_water(s, layout, view, renderer.natural_colour, WaterLayer::colour, size.width, size.height);
     applied = {};
