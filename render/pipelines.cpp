@@ -136,11 +136,13 @@ bool surface_may_discard(int object_class, int mode, int coverage_flag) {
 float surface_cutoff(int mode) { return mode == 7 ? 0.48f : 0.018f; }
 
 const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mode, int coverage_flag,
-                                      bool blended, bool culled, bool day) {
+                                      bool blended, bool culled, bool day, bool reaches_bed, bool rests) {
   culled = culled && !blended;
+  reaches_bed = reaches_bed || object_class == 3;
   for (const SurfaceVariant& v : p.surface_variants) {
     if (v.object_class == object_class && v.mode == mode && v.coverage_flag == coverage_flag &&
-        v.blended == blended && v.culled == culled && v.day == day)
+        v.blended == blended && v.culled == culled && v.day == day && v.reaches_bed == reaches_bed &&
+        v.rests == rests)
       return v;
   }
   SurfaceVariant v;
@@ -150,9 +152,12 @@ const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mo
   v.blended = blended;
   v.culled = culled;
   v.day = day;
+  v.reaches_bed = reaches_bed;
+  v.rests = rests;
   v.may_discard = surface_may_discard(object_class, mode, coverage_flag);
   gpu::ShaderDesc desc = habitat_shader_desc();
-  std::string fragment = desc.fragment_source;
+  std::string fragment = with_constant(with_constant(desc.fragment_source, 0, reaches_bed ? 1 : 0).c_str(), 1,
+                                       rests ? 1 : 0);
   if (day) fragment = with_day_light(fragment, "_621_tank_light");
   fragment = with_member_expression(fragment, "_621_optics", "vec4(" + std::to_string(object_class) + ".0, $.yzw)");
   fragment = with_member_expression(fragment, "_621_surface_options",

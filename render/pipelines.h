@@ -28,6 +28,8 @@ struct SurfaceVariant {
   bool may_discard = true;  // false: discards nothing; draws its own depth and stencil mark
   bool culled = false;      // back faces culled (a closed surface)
   bool day = false;         // the night factor fixed at 0
+  bool reaches_bed = true;  // false: no point of the draw lies in the band above the bed (no baked shadow read)
+  bool rests = false;       // the vertices keep their rest places: one position serves both
   gpu::Shader shader;
   gpu::Pipeline pipeline;
 };
@@ -107,9 +109,12 @@ struct ReefPipelines {
 // whose coverage is 1 throughout.
 bool surface_may_discard(int object_class, int mode, int coverage_flag);
 
-// The variant for a kind of opaque surface, made when first asked for.
+// The variant for a kind of opaque surface, made when first asked for;
+// `reaches_bed` and `rests` as in SurfaceVariant (floor tiles always reach
+// the bed).
 const SurfaceVariant& surface_variant(ReefPipelines& pipelines, int object_class, int mode, int coverage_flag,
-                                      bool blended, bool culled = false, bool day = false);
+                                      bool blended, bool culled = false, bool day = false, bool reaches_bed = true,
+                                      bool rests = false);
 // The coverage below which the surface program discards a pixel.
 float surface_cutoff(int mode);
 

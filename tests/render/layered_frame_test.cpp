@@ -104,6 +104,16 @@ TEST_P(LayeredFrame, MatchesTheSingleLayerFrame) {
   }
   EXPECT_LE(differing, 8u);
   EXPECT_LT(static_cast<double>(sum) / static_cast<double>(layered.size()), 0.01);
+
+  // The comparison covers the programs of draws above the bed's band (fish
+  // and raised modules) and of modules that keep their rest places.
+  bool above_bed = false, resting_module = false;
+  for (const SurfaceVariant& v : w.renderer.scene.pipelines.surface_variants) {
+    above_bed = above_bed || !v.reaches_bed;
+    resting_module = resting_module || (v.rests && v.object_class == reef_module_class);
+  }
+  EXPECT_TRUE(above_bed);
+  EXPECT_TRUE(resting_module);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LayeredFrame,
