@@ -421,6 +421,7 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
   std::vector<ObjectFrame> blocks = fish_object_frames(fish, view.light_vp, view.clock);
   gpu::mark_stage_group("fish shadow");
   render_fish_shadow(s, layout, fish, blocks, view);
+  if (s.pipelines.layered_opaque) draw_shaft_map(s, layout, view, renderer.natural_colour);
   for (ObjectFrame& b : blocks) std::copy(view.camera_vp.begin(), view.camera_vp.end(), b.vp);
 
   gpu::Pass pass = main_pass;

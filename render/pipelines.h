@@ -73,6 +73,11 @@ struct ReefPipelines {
   // Colour where the stencil is clear, one per row band (surface, horizon,
   // fogged sand, sand), in general and by day (night factor 0).
   WaterBand water_bands[2][water_band_count];
+  // The light shafts' strength over the screen, a sixteenth of its size:
+  // painted before the main pass and read, filtered, by the water bands.
+  ShadowTarget shaft_map;
+  gpu::Shader shaft_shader;
+  gpu::Pipeline shafts;
 
   gpu::Sampler material_sampler;  // repeat
   gpu::Sampler mirror_sampler;    // mirrored repeat
@@ -117,6 +122,10 @@ const SurfaceVariant& surface_variant(ReefPipelines& pipelines, int object_class
                                       bool rests = false);
 // The coverage below which the surface program discards a pixel.
 float surface_cutoff(int mode);
+
+// Size of the light shafts' map (columns, rows), whatever the screen's.
+inline constexpr int shaft_map_width = 96;
+inline constexpr int shaft_map_height = 54;
 
 // The shadow map is 512 texels square, 256 on the software rasteriser, where
 // fill rate is the scarce resource.
