@@ -17,6 +17,7 @@
 
 #include "gpu/gpu.h"
 #include "life/reef_layout.h"
+#include "render/batch_extent.h"
 #include "render/read_buffer.h"
 
 namespace tidemere {
@@ -164,6 +165,8 @@ struct PackObjects {
   // Per batch, 1 when its triangles close around their inside but for a
   // few openings (cull_back_faces in closed_surface.h).
   std::vector<uint8_t> closed;
+  // Per batch, where its vertices rest and whether they stay there.
+  std::vector<BatchExtent> extents;
 };
 
 inline constexpr const char* cannot_open_pack_message =

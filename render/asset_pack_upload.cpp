@@ -5,6 +5,7 @@
 
 #include "platform/error.h"
 #include "render/asset_pack.h"
+#include "render/batch_extent.h"
 #include "render/closed_surface.h"
 #include "render/pack_upload.h"
 
@@ -72,8 +73,10 @@ void load_pack_objects(InputStream& in, PackObjects& objects) {
   objects.layouts = std::move(tables.layouts);
   objects.draw_order = build_draw_order(objects.batches);
   objects.closed.clear();
+  objects.extents.clear();
   for (const DrawBatch& b : objects.batches) {
     objects.closed.push_back(cull_back_faces(surface_closure(vertices, indices, b.first_index, b.index_count)) ? 1 : 0);
+    objects.extents.push_back(batch_extent(vertices, indices, b.first_index, b.index_count));
   }
   objects.roles = resolve_texture_roles(objects.version, tables.header.texture_count, objects.batches);
 }

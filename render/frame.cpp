@@ -43,6 +43,30 @@ bool batch_covered(const GpuScene& scene, const DrawBatch& batch, int mode) {
   return textures[batch.pigment_texture].lowest_alpha * batch.material_factor[3] >= surface_cutoff(mode) + 0.002f;
 }
 
+struct DrawReach {
+  bool reaches_bed = true;
+  bool rests = false;
+};
+
+// What a draw's extent lets its program leave out: the baked shadow and the
+// bed's light when no rest position lies within the band above the bed
+// (the surface program's near-floor weight is 0 from 0.14 up), and the
+// second interpolated position when the vertices keep their rest places
+// (floor tiles never move; reef modules move only by sway and pulse; fish
+// always bend).
+DrawReach draw_reach(const GpuScene& scene, uint32_t batch_index, int object_class, const ObjectFrame& block) {
+  const std::vector<BatchExtent>& extents = scene.pack.extents;
+  if (batch_index >= extents.size() || extents[batch_index].empty) return {};
+  const BatchExtent& extent = extents[batch_index];
+  Mat4 model;
+  std::copy(std::begin(block.model), std::end(block.model), model.begin());
+  constexpr float bed_band = 0.14f, margin = 0.001f;
+  DrawReach reach;
+  reach.reaches_bed = object_class == floor_tile_class || lowest_height(extent, model) < bed_band + margin;
+  reach.rests = object_class == floor_tile_class || (object_class == reef_module_class && extent.still);
+  return reach;
+}
+
 }  // namespace
 
 // ---- Uniform values ---------------------------------------------------------
@@ -415,6 +439,12 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
   // work on one piece while the next is set up.
   const bool layered = s.pipelines.layered_opaque;
   if (!layered) fish_shadow();
+  // The water bands of a layered frame read the light shafts from a small
+  // map, painted first so that it is done long before they read it.
+  if (layered) {
+    gpu::mark_stage_group("light shafts");
+    draw_shaft_map(s, layout, view, renderer.natural_colour);
+  }
   gpu::Pass pass = main_pass;
   pass.action.colors[0].clear_value = {0.0f, 0.16f, 0.4f, 1.0f};
   gpu::begin_pass(pass);
@@ -561,8 +591,9 @@ void draw_batch(ReefRenderer& renderer, int layout, uint32_t batch_index, const 
   }
   if ((!batch.blended && layer == OpaqueLayer::colour) || (batch.blended && p.layered_opaque)) {
     const int mode = shading_mode(batch, object_class, version);
-    const SurfaceVariant& v =
-        surface_variant(p, object_class, mode, coverage_flag(version), batch.blended != 0, culled, view.night == 0.0f);
+    const DrawReach reach = draw_reach(s, batch_index, object_class, block);
+    const SurfaceVariant& v = surface_variant(p, object_class, mode, coverage_flag(version), batch.blended != 0, culled,
+                                              view.night == 0.0f, reach.reaches_bed, reach.rests);
     // Without the variant the general program draws after the depth layer
     // (which then also holds the surfaces that never discard).
     const gpu::Pipeline general =

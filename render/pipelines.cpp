@@ -69,11 +69,11 @@ void make_blended(gpu::PipelineDesc& desc, gpu::BlendState blend) {
   desc.colors[0].blend = blend;
 }
 
-ShadowTarget make_shadow_target(int size, const char* label) {
+ShadowTarget make_shadow_target(int size, const char* label, int height = 0) {
   ShadowTarget target;
   gpu::ImageDesc image;
   image.width = size;
-  image.height = size;
+  image.height = height > 0 ? height : size;
   image.mip_levels = 1;
   image.format = gpu::PixelFormat::RGBA8;
   image.sample_count = 1;
@@ -136,11 +136,13 @@ bool surface_may_discard(int object_class, int mode, int coverage_flag) {
 float surface_cutoff(int mode) { return mode == 7 ? 0.48f : 0.018f; }
 
 const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mode, int coverage_flag,
-                                      bool blended, bool culled, bool day) {
+                                      bool blended, bool culled, bool day, bool reaches_bed, bool rests) {
   culled = culled && !blended;
+  reaches_bed = reaches_bed || object_class == 3;
   for (const SurfaceVariant& v : p.surface_variants) {
     if (v.object_class == object_class && v.mode == mode && v.coverage_flag == coverage_flag &&
-        v.blended == blended && v.culled == culled && v.day == day)
+        v.blended == blended && v.culled == culled && v.day == day && v.reaches_bed == reaches_bed &&
+        v.rests == rests)
       return v;
   }
   SurfaceVariant v;
@@ -150,9 +152,12 @@ const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mo
   v.blended = blended;
   v.culled = culled;
   v.day = day;
+  v.reaches_bed = reaches_bed;
+  v.rests = rests;
   v.may_discard = surface_may_discard(object_class, mode, coverage_flag);
   gpu::ShaderDesc desc = habitat_shader_desc();
-  std::string fragment = desc.fragment_source;
+  std::string fragment = with_constant(with_constant(desc.fragment_source, 0, reaches_bed ? 1 : 0).c_str(), 1,
+                                       rests ? 1 : 0);
   if (day) fragment = with_day_light(fragment, "_621_tank_light");
   fragment = with_member_expression(fragment, "_621_optics", "vec4(" + std::to_string(object_class) + ".0, $.yzw)");
   fragment = with_member_expression(fragment, "_621_surface_options",
@@ -429,7 +434,10 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
   marking.label = "surface marking";
   out.surface_marking = gpu::make_pipeline(marking);
 
-  // The water's variants (bits of water_parts: 1 surface, 2 sand, 4 depth).
+  // The water's variants (bits of water_parts: 1 surface, 2 sand, 4 depth,
+  // 16 the shafts' map alone, 32 shafts read from that map).
+  out.shaft_map = make_shadow_target(shaft_map_width, "light shafts", shaft_map_height);
+  const bool shaft_map = valid(out.shaft_map.attachment) && valid(out.shaft_map.texture);
   auto water_variant = [&](gpu::Shader& shader, int parts, bool day, const char* label) {
     gpu::ShaderDesc desc = water_shader_desc();
     // Only the textures the variant still reads are paired.
@@ -442,11 +450,17 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
       const std::string name = std::string(" ") + pair.name + " ";
       const bool surface = surface_maps.find(name) != std::string::npos;
       const bool colour = colour_maps.find(name) != std::string::npos;
-      const bool used = colour ? (parts & 3) != 0 : surface ? (parts & 1) != 0 : (parts & 2) != 0;
+      bool used = colour ? (parts & 3) != 0 : surface ? (parts & 1) != 0 : (parts & 2) != 0;
+      if (parts & 16) used = name == " water_detail_map ";
       desc.pairs[kept] = {};
       if (used) desc.pairs[kept++] = pair;
     }
     for (int i = kept; i < gpu::max_texture_sampler_pairs; ++i) desc.pairs[i] = {};
+    if (parts & 32) {
+      desc.textures[12] = {ShaderStage::Fragment, 12};
+      desc.samplers[2] = {ShaderStage::Fragment, 2};
+      desc.pairs[kept] = {ShaderStage::Fragment, 12, 2, "shaft_map"};
+    }
     std::string source = with_constant(desc.fragment_source, 0, parts);
     if (day) source = with_day_light(source, "_609_water_light");
     desc.fragment_source = source.c_str();
@@ -455,7 +469,11 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
     shader = gpu::make_shader(desc);
     gpu::PipelineDesc pipe = display_pipeline(shader, display, label);
     pipe.cull_mode = gpu::CullMode::None;
-    if (parts == 4) {
+    if (parts == 16) {
+      pipe.depth.pixel_format = gpu::PixelFormat::None;
+      pipe.colors[0].pixel_format = gpu::PixelFormat::RGBA8;
+      pipe.sample_count = 1;
+    } else if (parts == 4) {
       pipe.depth.compare = gpu::CompareFunc::Always;
       pipe.depth.write_enabled = true;
       pipe.colors[0].write_enabled = false;
@@ -470,8 +488,10 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
   const char* const band_labels[2][water_band_count] = {
       {"water surface", "water horizon", "water fogged sand", "water sand"},
       {"water surface by day", "water horizon by day", "water fogged sand by day", "water sand by day"}};
+  if (shaft_map) out.shafts = water_variant(out.shaft_shader, 16, false, "light shafts");
+  const int from_map = valid(out.shafts) ? 32 : 0;
   for (int day = 0; day < 2; ++day) {
-    const int parts[water_band_count] = {1, 3, 2 | 8, 2};
+    const int parts[water_band_count] = {1 | from_map, 3 | from_map, 2 | 8 | from_map, 2 | from_map};
     for (int band = 0; band < water_band_count; ++band) {
       WaterBand& b = out.water_bands[day][band];
       b.pipeline = water_variant(b.shader, parts[band], day != 0, band_labels[day][band]);
@@ -521,6 +541,9 @@ void release_reef_pipelines(ReefPipelines& p) {
     }
   }
   shader(p.water_depth_shader);
+  pipeline(p.shafts);
+  shader(p.shaft_shader);
+  destroy_target(p.shaft_map);
   shader(p.surface_depth_shader);
   shader(p.surface_early_shader);
   p.layered_opaque = false;

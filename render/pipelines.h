@@ -28,6 +28,8 @@ struct SurfaceVariant {
   bool may_discard = true;  // false: discards nothing; draws its own depth and stencil mark
   bool culled = false;      // back faces culled (a closed surface)
   bool day = false;         // the night factor fixed at 0
+  bool reaches_bed = true;  // false: no point of the draw lies in the band above the bed (no baked shadow read)
+  bool rests = false;       // the vertices keep their rest places: one position serves both
   gpu::Shader shader;
   gpu::Pipeline pipeline;
 };
@@ -71,6 +73,11 @@ struct ReefPipelines {
   // Colour where the stencil is clear, one per row band (surface, horizon,
   // fogged sand, sand), in general and by day (night factor 0).
   WaterBand water_bands[2][water_band_count];
+  // The light shafts' strength over the screen, a sixteenth of its size:
+  // painted before the main pass and read, filtered, by the water bands.
+  ShadowTarget shaft_map;
+  gpu::Shader shaft_shader;
+  gpu::Pipeline shafts;
 
   gpu::Sampler material_sampler;  // repeat
   gpu::Sampler mirror_sampler;    // mirrored repeat
@@ -107,11 +114,18 @@ struct ReefPipelines {
 // whose coverage is 1 throughout.
 bool surface_may_discard(int object_class, int mode, int coverage_flag);
 
-// The variant for a kind of opaque surface, made when first asked for.
+// The variant for a kind of opaque surface, made when first asked for;
+// `reaches_bed` and `rests` as in SurfaceVariant (floor tiles always reach
+// the bed).
 const SurfaceVariant& surface_variant(ReefPipelines& pipelines, int object_class, int mode, int coverage_flag,
-                                      bool blended, bool culled = false, bool day = false);
+                                      bool blended, bool culled = false, bool day = false, bool reaches_bed = true,
+                                      bool rests = false);
 // The coverage below which the surface program discards a pixel.
 float surface_cutoff(int mode);
+
+// Size of the light shafts' map (columns, rows), whatever the screen's.
+inline constexpr int shaft_map_width = 96;
+inline constexpr int shaft_map_height = 54;
 
 // The shadow map is 512 texels square, 256 on the software rasteriser, where
 // fill rate is the scarce resource.

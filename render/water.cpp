@@ -84,8 +84,9 @@ WaterRows water_rows(int width, int height) {
   return rows;
 }
 
-void draw_water(const GpuScene& scene, int layout, const FrameView& view, bool natural_colour, WaterLayer layer,
-                int width, int height) {
+namespace {
+
+gpu::Bindings water_bindings(const GpuScene& scene, int layout) {
   const ReefPipelines& p = scene.pipelines;
   const std::array<uint32_t, 12> textures =
       water_textures(pack_roles(scene), pack_layouts(scene)[layout].shadow_texture);
@@ -94,6 +95,35 @@ void draw_water(const GpuScene& scene, int layout, const FrameView& view, bool n
   bind.views[5] = p.shadow_a.texture;
   bind.samplers[0] = p.mirror_sampler;
   bind.samplers[1] = p.material_sampler;
+  return bind;
+}
+
+}  // namespace
+
+void draw_shaft_map(const GpuScene& scene, int layout, const FrameView& view, bool natural_colour) {
+  const ReefPipelines& p = scene.pipelines;
+  if (gpu::query_pipeline_state(p.shafts) != gpu::ResourceState::Valid) return;
+  gpu::Pass pass;
+  pass.action.colors[0].load_action = gpu::LoadAction::DontCare;
+  pass.attachments.colors[0] = p.shaft_map.attachment;
+  pass.label = "light shafts";
+  gpu::begin_pass(pass);
+  gpu::apply_pipeline(p.shafts);
+  gpu::apply_bindings(water_bindings(scene, layout));
+  const WaterFrame frame = water_frame(view, pack_version(scene), natural_colour);
+  gpu::apply_uniforms(0, {&frame, sizeof(frame)});
+  gpu::draw(0, 3, 1);
+  gpu::end_pass();
+}
+
+void draw_water(const GpuScene& scene, int layout, const FrameView& view, bool natural_colour, WaterLayer layer,
+                int width, int height) {
+  const ReefPipelines& p = scene.pipelines;
+  gpu::Bindings bind = water_bindings(scene, layout);
+  if (layer == WaterLayer::colour && gpu::query_pipeline_state(p.shafts) == gpu::ResourceState::Valid) {
+    bind.views[12] = p.shaft_map.texture;
+    bind.samplers[2] = p.shadow_sampler;
+  }
   const WaterFrame frame = water_frame(view, pack_version(scene), natural_colour);
   auto draw = [&](gpu::Pipeline pipeline) {
     gpu::apply_pipeline(pipeline);

@@ -40,6 +40,10 @@ WaterRows water_rows(int width, int height);
 // rows, horizon rows and sand rows each by their own variant.
 enum class WaterLayer { whole, depth, colour };
 
+// Paints the light shafts' map the layered water bands read (its own
+// pass, ahead of the main one); nothing where the map was not made.
+void draw_shaft_map(const GpuScene& scene, int layout, const FrameView& view, bool natural_colour);
+
 // width, height: the pass's target size.
 void draw_water(const GpuScene& scene, int layout, const FrameView& view, bool natural_colour, WaterLayer layer,
                 int width, int height);

@@ -46,6 +46,17 @@ layout(binding = 8) uniform sampler2D detail_focus_map;  // detail_map through t
 
 layout(location = 0) out vec4 out_colour;
 
+// Facts about one draw that let the software rasteriser's variants drop
+// reads (it runs both sides of every branch); the defaults hold for every
+// draw. 0 (reaches_bed): some point of the draw may lie within the band
+// just above the bed where reef surfaces take the sand's light and the
+// baked shadow; 0 when none does, so that read drops out. 1 (rests): the
+// draw's vertices never leave their rest places (no sway, no pulse, no
+// bend), so the rest position is the world position and one interpolated
+// position serves both.
+layout(constant_id = 0) const int reaches_bed = 1;
+layout(constant_id = 1) const int rests = 0;
+
 const float surface_height = 0.62;
 
 float smooth01(float x) { return x * x * (3.0 - 2.0 * x); }
@@ -139,10 +150,11 @@ void main() {
   // branch for every pixel, so each texture is fetched once with the
   // coordinates the mode asks for: the stone map serves both the rock grain
   // and the batches that bring their own stone.
-  vec2 broad_uv = in_rest_world.xz * 1.3 + in_rest_world.y * 0.7;
+  vec3 rest_world = rests != 0 ? in_world : in_rest_world;
+  vec2 broad_uv = rest_world.xz * 1.3 + rest_world.y * 0.7;
   float broad = texture(detail_focus_map, broad_uv).r;
   bool rock = mode_is(mode, 2.0) || mode_is(mode, 5.0) || mode_is(mode, 0.0);
-  vec3 grain_p = in_rest_world * 5.5;
+  vec3 grain_p = rest_world * 5.5;
   vec2 side = abs(N.x) > abs(N.z) ? grain_p.zy : grain_p.xy;
   vec2 stone_uv = rock ? (abs(N.y) > 0.7 ? grain_p.xz : side) : in_uv * 2.7 + 0.13;
   vec3 stone = decode(texture(stone_map, stone_uv).rgb);
@@ -164,8 +176,8 @@ void main() {
 
   // Light reaching this point: the sun through the water, shadowed.
   float fish_amount = fish_shadow(in_world);
-  float baked = baked_shadow(in_rest_world);
-  float near_floor = 1.0 - smooth01(clamp(in_rest_world.y / 0.14, 0.0, 1.0));
+  float baked = floor_tile || reaches_bed != 0 ? baked_shadow(rest_world) : 1.0;
+  float near_floor = reaches_bed != 0 ? 1.0 - smooth01(clamp(rest_world.y / 0.14, 0.0, 1.0)) : 0.0;
   float reef_factor = floor_tile ? 1.0 - 0.56 * (1.0 - baked) : 1.0 - 0.5 * (1.0 - baked) * near_floor;
   float lit = reef_factor * (1.0 - (floor_tile ? 0.91 : 0.8) * fish_amount);
 

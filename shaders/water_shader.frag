@@ -45,6 +45,28 @@ layout(binding = 8) uniform sampler2D night_ripples;
 layout(binding = 9) uniform sampler2D sand_plate;
 layout(binding = 10) uniform sampler2D sand_relief;
 layout(binding = 11) uniform sampler2D bed_irradiance;
+layout(binding = 12) uniform sampler2D shaft_map;  // the shafts' strength over the screen (bit 16 paints it)
+
+// Which parts this variant paints (bits): 1 the surface seen from below,
+// 2 the sand bed, 4 the depth. The whole stage paints all three; the
+// software rasteriser, which runs both sides of every branch, draws the
+// rows above the horizon with the surface alone and the rows below with the
+// sand alone, after the reef has taken its pixels. Every variant computes
+// its part exactly as the whole stage does. Bit 8 marks rows whose bed lies
+// beyond the fog's end everywhere, where the sand shows only the water
+// column it is fogged into. Bit 16: the variant paints only the light
+// shafts' strength (a third of their sum), into a small map over the
+// screen; bit 32: the variant reads the shafts from that map. The shafts
+// vary over tens of pixels, so a map a sixteenth of the screen's size,
+// filtered, stands for three reads of every pixel.
+layout(constant_id = 0) const int water_parts = 7;
+const bool paint_surface = (water_parts & 1) != 0;
+const bool paint_sand = (water_parts & 2) != 0;
+const bool write_depth = (water_parts & 4) != 0;
+const bool fogged_bed = (water_parts & 8) != 0;
+const bool shafts_only = (water_parts & 16) != 0;
+const bool shafts_from_map = (water_parts & 32) != 0;
+
 
 layout(location = 0) out vec4 out_colour;
 
@@ -116,17 +138,23 @@ float moon_pool(vec3 p, vec3 L) {
   return exp(-(gx * gx + gz * gz));
 }
 
+// One of the three layers of drifting light shafts along a view ray.
+float light_shaft(vec3 eye, vec3 d, float t, int i) {
+  const vec2 day_slope = vec2(-0.511905, 0.404762);
+  vec3 p = eye + d * (1.5 + 0.68 * float(i));
+  vec2 s = p.xz + (surface_height - p.y) * day_slope;
+  vec2 coord = s * 0.73 + vec2(0.011, 0.004) * t + vec2(0.37 * float(i), 0.0);
+  return textureLod(water_detail_map, coord, 4.3).r;
+}
+
 // Open water: the painted column plus slowly drifting light shafts.
 vec3 water_column(vec2 u, vec3 eye, vec3 d, float t, vec3 L, float n) {
   vec3 column = decode_exact(texture(column_map, vec2(0.94 * u.x, 1.0 - u.y)).rgb);
   vec3 shafts = vec3(0.0);
-  const vec2 day_slope = vec2(-0.511905, 0.404762);
-  for (int i = 0; i < 3; ++i) {
-    vec3 p = eye + d * (1.5 + 0.68 * float(i));
-    vec2 s = p.xz + (surface_height - p.y) * day_slope;
-    vec2 coord = s * 0.73 + vec2(0.011, 0.004) * t + vec2(0.37 * float(i), 0.0);
-    float v = textureLod(water_detail_map, coord, 4.3).r;
-    shafts += v * vec3(0.001, 0.019, 0.026);
+  if (shafts_from_map) {
+    shafts = 3.0 * texture(shaft_map, vec2(u.x, 1.0 - u.y)).r * vec3(0.001, 0.019, 0.026);
+  } else {
+    for (int i = 0; i < 3; ++i) shafts += light_shaft(eye, d, t, i) * vec3(0.001, 0.019, 0.026);
   }
   float rise = 0.6 + 5.5 * u.y * u.y;
   column += shafts * _609_water_options.x * rise * (1.0 - 0.85 * n);
@@ -270,20 +298,6 @@ vec3 sand(vec2 u, vec3 p, float distance, float t, vec3 L, float n) {
   return albedo * cavity * (ambient * (0.55 + 0.45 * reef) + sun * light);
 }
 
-// Which parts this variant paints (bits): 1 the surface seen from below,
-// 2 the sand bed, 4 the depth. The whole stage paints all three; the
-// software rasteriser, which runs both sides of every branch, draws the
-// rows above the horizon with the surface alone and the rows below with the
-// sand alone, after the reef has taken its pixels. Every variant computes
-// its part exactly as the whole stage does. Bit 8 marks rows whose bed lies
-// beyond the fog's end everywhere, where the sand shows only the water
-// column it is fogged into.
-layout(constant_id = 0) const int water_parts = 7;
-const bool paint_surface = (water_parts & 1) != 0;
-const bool paint_sand = (water_parts & 2) != 0;
-const bool write_depth = (water_parts & 4) != 0;
-const bool fogged_bed = (water_parts & 8) != 0;
-
 void main() {
   vec2 u = in_uv;
   vec3 eye = _609_eye_t.xyz;
@@ -294,6 +308,11 @@ void main() {
   float aspect = _609_right_aspect.w;
   vec3 d = normalize(_609_forward_dir.xyz +
                      _609_up_fov.w * (_609_right_aspect.xyz * ndc.x * aspect + _609_up_fov.xyz * ndc.y));
+  if (shafts_only) {
+    out_colour = vec4((light_shaft(eye, d, t, 0) + light_shaft(eye, d, t, 1) + light_shaft(eye, d, t, 2)) / 3.0,
+                      0.0, 0.0, 1.0);
+    return;
+  }
 
   // Each branch only picks its colour and grade: grading is the costliest
   // maths of the stage, so it runs once per pixel, after the branches.

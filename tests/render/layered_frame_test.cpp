@@ -1,10 +1,11 @@
 // The software rasteriser draws reef frames layered (depth first, the
 // surface and water programs specialised by kind and row band, colour where
-// the depth is final); the picture must be the one the general programs
-// draw in a single layer. Every reef layout of the generated pack, day and
+// the depth is final, the water's light shafts from a small map); the
+// picture must be the one the general programs draw in a single layer. Every reef layout of the generated pack, day and
 // night, with a full school, rendered both ways on the same world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -93,17 +94,33 @@ TEST_P(LayeredFrame, MatchesTheSingleLayerFrame) {
   const std::vector<uint8_t> single = render(w, aquarium);
   w.renderer.scene.pipelines.layered_opaque = true;
 
-  // A pixel may differ only where two surfaces meet at exactly the same
-  // depth: a handful in a frame, never a patch.
+  // A pixel may differ by more than a step only where two surfaces meet at
+  // exactly the same depth: a handful in a frame, never a patch. The open
+  // water reads its light shafts from their filtered map, which moves its
+  // colour by a step at most.
   size_t differing = 0;
   long sum = 0;
-  for (size_t i = 0; i < layered.size(); ++i) {
-    const int d = std::abs(static_cast<int>(layered[i]) - static_cast<int>(single[i]));
-    sum += d;
-    if (d != 0 && i % 4 == 0) ++differing;
+  for (size_t i = 0; i < layered.size(); i += 4) {
+    int most = 0;
+    for (size_t c = i; c < i + 4; ++c) {
+      const int d = std::abs(static_cast<int>(layered[c]) - static_cast<int>(single[c]));
+      sum += d;
+      most = std::max(most, d);
+    }
+    if (most > 1) ++differing;
   }
   EXPECT_LE(differing, 8u);
-  EXPECT_LT(static_cast<double>(sum) / static_cast<double>(layered.size()), 0.01);
+  EXPECT_LT(static_cast<double>(sum) / static_cast<double>(layered.size()), 0.02);
+
+  // The comparison covers the programs of draws above the bed's band (fish
+  // and raised modules) and of modules that keep their rest places.
+  bool above_bed = false, resting_module = false;
+  for (const SurfaceVariant& v : w.renderer.scene.pipelines.surface_variants) {
+    above_bed = above_bed || !v.reaches_bed;
+    resting_module = resting_module || (v.rests && v.object_class == reef_module_class);
+  }
+  EXPECT_TRUE(above_bed);
+  EXPECT_TRUE(resting_module);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LayeredFrame,

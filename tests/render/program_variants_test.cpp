@@ -70,8 +70,24 @@ TEST(ProgramVariants, EveryKindOfSurfaceCompilesOnTheDevice) {
     EXPECT_EQ(gpu::query_pipeline_state(v.pipeline), gpu::ResourceState::Valid) << k.object_class << " " << k.mode;
     EXPECT_EQ(v.may_discard, k.may_discard) << k.object_class << " " << k.mode;
   }
+  // Draws above the bed's band and draws that keep their rest places have
+  // their own programs; floor tiles always reach the bed.
+  for (const Kind k : {Kind{0, 5, 1, false, true}, Kind{0, 7, 1, false, true}, Kind{1, 9, 1, false, false},
+                       Kind{1, 0, 1, true, true}}) {
+    for (int facts = 0; facts < 4; ++facts) {
+      const bool reaches_bed = (facts & 1) != 0, rests = (facts & 2) != 0;
+      const SurfaceVariant& v =
+          surface_variant(p, k.object_class, k.mode, k.coverage, k.blended, false, false, reaches_bed, rests);
+      EXPECT_EQ(gpu::query_pipeline_state(v.pipeline), gpu::ResourceState::Valid) << k.object_class << " " << k.mode;
+      EXPECT_EQ(v.reaches_bed, reaches_bed);
+      EXPECT_EQ(v.rests, rests);
+    }
+  }
+  const SurfaceVariant& tile = surface_variant(p, 3, 0, 1, false, false, false, false, true);
+  EXPECT_TRUE(tile.reaches_bed);
   const size_t made = p.surface_variants.size();
   surface_variant(p, 0, 0, 1, false);  // asked again: the same one
+  surface_variant(p, 0, 5, 1, false, false, false, false, true);
   EXPECT_EQ(p.surface_variants.size(), made);
   release_reef_pipelines(p);
   EXPECT_TRUE(p.surface_variants.empty());
