@@ -44,28 +44,35 @@ TEST_F(SensingProgram, SwitchingTheDevicesOnAndOffTwoHundredTimes) {
   ASSERT_TRUE(streams_become(0)) << "pausing did not switch the microphone off";
   ASSERT_TRUE(press_z(1));
   ASSERT_TRUE(streams_become(1)) << "resuming did not switch it on again";
-  // 198 more cycles in batches of 18, the resident memory after each.
-  std::vector<long> resident;
+  // 198 more cycles in batches of 18; after each, with the microphone on
+  // again, the open files, threads and resident memory.
+  std::vector<long> files, threads, resident;
   for (int batch = 0; batch < 11; ++batch) {
     ASSERT_TRUE(press_z(36));
+    ASSERT_TRUE(streams_become(1));
+    files.push_back(settled_count(program, "fd"));
+    threads.push_back(settled_count(program, "task"));
     resident.push_back(resident_kb(program));
   }
-  ASSERT_TRUE(streams_become(1));
   EXPECT_EQ(finish_program(program), 0) << read_text(folder.file("stderr.txt"));
   EXPECT_FALSE(report_of(folder).is_discarded());
-#if !defined(__SANITIZE_ADDRESS__)
-  // Flat: a device session left behind would grow every batch. The typical
-  // (median) batch grows by less than 64 kB, which also lets through a
-  // one-time allocation of the renderer on the way.
-  // Sanitizer builds hold freed memory in quarantine, so there only the
-  // crash and the hang are checked.
-  std::vector<long> growth;
-  for (size_t i = 1; i < resident.size(); ++i) growth.push_back(resident[i] - resident[i - 1]);
-  std::sort(growth.begin(), growth.end());
   std::string trace;
-  for (long r : resident) trace += std::to_string(r) + " ";
-  EXPECT_LT(growth[growth.size() / 2], 64) << "resident kB per batch: " << trace;
-  std::printf("resident kB after each batch of 18 cycles: %s\n", trace.c_str());
+  for (size_t i = 0; i < files.size(); ++i)
+    trace += std::to_string(files[i]) + "/" + std::to_string(threads[i]) + "/" + std::to_string(resident[i]) + " ";
+  std::printf("files/threads/resident kB after each batch of 18 cycles: %s\n", trace.c_str());
+  // A device session left behind keeps its connection, its files and its
+  // thread: after the last batch the program holds no more of them than
+  // after the first.
+  EXPECT_GT(files.front(), 0);
+  EXPECT_LE(files.back(), files.front()) << trace;
+  EXPECT_LE(threads.back(), threads.front()) << trace;
+#if !defined(__SANITIZE_ADDRESS__)
+  // The software rasteriser's memory rises to a plateau and swings by
+  // several megabytes from frame to frame as its passes come and go, so
+  // resident memory only bounds what the files and threads cannot see: a
+  // leak of a few hundred kilobytes a cycle. Sanitizer builds hold freed
+  // memory in quarantine, so there it is not checked.
+  EXPECT_LT(resident.back() - resident.front(), 48 * 1024) << trace;
 #endif
 }
 

@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -45,6 +48,27 @@ inline long resident_kb(pid_t pid) {
     if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
   }
   return -1;
+}
+
+// How many open files (what "fd") or threads (what "task") a running
+// process has, once the count has held for a tenth of a second (at most two
+// seconds of waiting); -1 when unknown.
+inline long settled_count(pid_t pid, const char* what) {
+  const std::filesystem::path folder = "/proc/" + std::to_string(pid) + "/" + what;
+  auto count = [&] {
+    std::error_code error;
+    long n = 0;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) ++n;
+    return error ? -1L : n;
+  };
+  long last = count();
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const long now = count();
+    if (now == last) return now;
+    last = now;
+  }
+  return last;
 }
 
 }  // namespace tidemere::testing_support
