@@ -453,8 +453,10 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
   resumed.action.colors[0].load_action = gpu::LoadAction::Load;
   resumed.action.depth.load_action = gpu::LoadAction::Load;
   uint32_t piece_triangles = 0;
-  auto hand_over = [&] {
+  // Between two pieces the fish shadow map may be drawn (see above).
+  auto hand_over = [&](bool shadow_map_between = false) {
     gpu::end_pass();
+    if (shadow_map_between) fish_shadow();
     gpu::begin_pass(resumed);
     applied = {};
     piece_triangles = 0;
@@ -533,11 +535,7 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
       draw_batch(renderer, layout, b, block, object_class, tint, view, applied, OpaqueLayer::depth);
       count_piece(batches[b].index_count / 3);
     });
-    gpu::end_pass();
-    fish_shadow();
-    gpu::begin_pass(resumed);
-    applied = {};
-    piece_triangles = 0;
+    hand_over(true);
     each_opaque(false, [&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint) {
       draw_batch(renderer, layout, b, block, object_class, tint, view, applied, OpaqueLayer::colour);
       count_piece(batches[b].index_count / 3);
