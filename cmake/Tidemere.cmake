@@ -18,6 +18,37 @@ function(tidemere_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_PUBLIC_LIBS})
 endfunction()
 
+# tidemere_generated_files(OUTPUT <files> COMMAND <tool> <args> [DEPENDS ...] [COMMENT ...])
+# The build step by which a content tool makes data files. When
+# TIDEMERE_DATA_FROM names another build of the same sources (the sanitizer
+# build names the release build, which scripts/build.sh brings up to date
+# first), the files are copied from there instead of made again: the tools
+# make byte-identical files in every build type, and fitting or painting
+# them again under the sanitizers costs minutes of every test run. The
+# tools are still built, for their tests.
+function(tidemere_generated_files)
+  cmake_parse_arguments(ARG "" "COMMENT" "OUTPUT;COMMAND;DEPENDS" ${ARGN})
+  if(NOT TIDEMERE_DATA_FROM)
+    add_custom_command(OUTPUT ${ARG_OUTPUT} COMMAND ${ARG_COMMAND} DEPENDS ${ARG_DEPENDS}
+      COMMENT "${ARG_COMMENT}" VERBATIM)
+    return()
+  endif()
+  set(copies)
+  set(sources)
+  foreach(output ${ARG_OUTPUT})
+    file(RELATIVE_PATH relative ${CMAKE_BINARY_DIR} ${output})
+    if(relative MATCHES "^\\.\\.")
+      message(FATAL_ERROR "A generated file outside the build: ${output}")
+    endif()
+    get_filename_component(folder ${output} DIRECTORY)
+    list(APPEND copies COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+      COMMAND ${CMAKE_COMMAND} -E copy ${TIDEMERE_DATA_FROM}/${relative} ${output})
+    list(APPEND sources ${TIDEMERE_DATA_FROM}/${relative})
+  endforeach()
+  add_custom_command(OUTPUT ${ARG_OUTPUT} ${copies} DEPENDS ${sources}
+    COMMENT "${ARG_COMMENT} (from ${TIDEMERE_DATA_FROM})" VERBATIM)
+endfunction()
+
 # One precompiled header shared by every test executable of a build:
 # GoogleTest and the standard headers the tests use are otherwise parsed
 # again by each of the hundred test compiles. The header is made once by a

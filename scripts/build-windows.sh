@@ -12,17 +12,8 @@ cache="${TIDEMERE_CACHE:-/var/cache/tidemere}"
 linux="$root/build"
 dir="$root/build-windows"
 
-if [ ! -f "$linux/build.ninja" ]; then
-  cmake -S "$root" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIDEMERE_CACHE="$cache" >/dev/null
-fi
-data_targets=()
-for target in tidemere_aquarium_asset tidemere_habitat_assets tidemere_clock_asset tidemere_panel_asset \
-              tidemere_pose_model tidemere_gesture_model; do
-  if ninja -C "$linux" -t query "$target" >/dev/null 2>&1; then data_targets+=("$target"); fi
-done
-if [ ${#data_targets[@]} -gt 0 ]; then
-  cmake --build "$linux" -j "$jobs" --target "${data_targets[@]}"
-fi
+source "$root/scripts/release-data.sh"
+release_data "$root" "$jobs" "$cache"
 
 TIDEMERE_MINGW_PREFIX="$cache/mingw" PKG_CONFIG_LIBDIR="$cache/mingw/lib/pkgconfig" \
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \

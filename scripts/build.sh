@@ -7,7 +7,9 @@ config="${1:-release}"
 jobs="${TIDEMERE_JOBS:-$(nproc)}"
 case "$config" in
   release) dir="$root/build"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  asan)    dir="$root/build-asan"; flags=(-DCMAKE_BUILD_TYPE=Debug -DTIDEMERE_SANITIZE=ON) ;;
+  # The data files are the release build's: the tools make the same bytes
+  # in both, and fitting them again under the sanitizers takes minutes.
+  asan)    dir="$root/build-asan"; flags=(-DCMAKE_BUILD_TYPE=Debug -DTIDEMERE_SANITIZE=ON -DTIDEMERE_DATA_FROM="$root/build") ;;
   # The readers under libFuzzer: clang, coverage and sanitizers, only the
   # modules that read files.
   fuzz)    dir="$root/build-fuzz"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIDEMERE_FUZZ=ON
@@ -21,6 +23,10 @@ case "$config" in
   windows) exec bash "$root/scripts/build-windows.sh" ;;
   *) echo "usage: build.sh [release|asan|fuzz|deb|windows]" >&2; exit 2 ;;
 esac
+if [ "$config" = asan ]; then
+  source "$root/scripts/release-data.sh"
+  release_data "$root" "$jobs" "${TIDEMERE_CACHE:-/var/cache/tidemere}"
+fi
 cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" \
   -DTIDEMERE_CACHE="${TIDEMERE_CACHE:-/var/cache/tidemere}" >/dev/null
 cmake --build "$dir" -j "$jobs"
