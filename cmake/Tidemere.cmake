@@ -70,8 +70,19 @@ function(tidemere_test_pch_host)
   set_target_properties(tidemere_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(tidemere_test_pch PRIVATE GTest::gtest GTest::gtest_main)
   tidemere_test_definitions(tidemere_test_pch)
+  tidemere_test_optimisation(tidemere_test_pch)
   target_precompile_headers(tidemere_test_pch PRIVATE ${TIDEMERE_TEST_PCH_HEADERS})
   tidemere_test_compile_launcher(tidemere_test_pch)
+endfunction()
+
+# Test code is compiled with light optimisation in optimised builds: the
+# code under test comes optimised from its libraries, and optimising the
+# expanded assertions of a test file costs more compile time than the
+# test ever runs.
+function(tidemere_test_optimisation target)
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
 endfunction()
 
 # Where a test finds the sources and the build.
@@ -116,6 +127,7 @@ function(tidemere_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   tidemere_test_pch_host()
+  tidemere_test_optimisation(${name})
   # A folder with compile options of its own (the optimised tools of the
   # sanitizer build) cannot use a header made without them.
   get_directory_property(root_options DIRECTORY ${CMAKE_SOURCE_DIR} COMPILE_OPTIONS)

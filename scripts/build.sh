@@ -5,6 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 config="${1:-release}"
 jobs="${TIDEMERE_JOBS:-$(nproc)}"
+source "$root/scripts/release-data.sh"
 case "$config" in
   release) dir="$root/build"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   # The data files are the release build's: the tools make the same bytes
@@ -24,10 +25,9 @@ case "$config" in
   *) echo "usage: build.sh [release|asan|fuzz|deb|windows]" >&2; exit 2 ;;
 esac
 if [ "$config" = asan ]; then
-  source "$root/scripts/release-data.sh"
   release_data "$root" "$jobs" "${TIDEMERE_CACHE:-/var/cache/tidemere}"
 fi
-cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" \
+cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" "${debug_lines[@]}" \
   -DTIDEMERE_CACHE="${TIDEMERE_CACHE:-/var/cache/tidemere}" >/dev/null
 cmake --build "$dir" -j "$jobs"
 if [ "$config" = deb ]; then
