@@ -100,25 +100,21 @@ gpu::Bindings water_bindings(const GpuScene& scene, int layout) {
   return bind;
 }
 
-}  // namespace
-
-void draw_shaft_map(const GpuScene& scene, int layout, const FrameView& view, bool natural_colour) {
-  const ReefPipelines& p = scene.pipelines;
-  if (gpu::query_pipeline_state(p.shafts) != gpu::ResourceState::Valid) return;
+// One full-screen draw of a water variant into a map of its own, in a pass
+// ahead of the main one; bind: the textures it reads, if any.
+void paint_map(gpu::View attachment, const char* label, gpu::Pipeline pipeline, const gpu::Bindings* bind,
+               const WaterFrame& frame) {
   gpu::Pass pass;
   pass.action.colors[0].load_action = gpu::LoadAction::DontCare;
-  pass.attachments.colors[0] = p.shaft_map.attachment;
-  pass.label = "light shafts";
+  pass.attachments.colors[0] = attachment;
+  pass.label = label;
   gpu::begin_pass(pass);
-  gpu::apply_pipeline(p.shafts);
-  gpu::apply_bindings(water_bindings(scene, layout));
-  const WaterFrame frame = water_frame(view, pack_version(scene), natural_colour);
+  gpu::apply_pipeline(pipeline);
+  if (bind) gpu::apply_bindings(*bind);
   gpu::apply_uniforms(0, {&frame, sizeof(frame)});
   gpu::draw(0, 3, 1);
   gpu::end_pass();
 }
-
-namespace {
 
 // The values of a water frame the bed's depth reads: the camera, the
 // frame's shape and whether the bed has its relief; the clock, the light,
@@ -143,6 +139,14 @@ bool bed_depth_holds(const ReefPipelines& p, const WaterFrame& frame, int width,
 
 }  // namespace
 
+void draw_shaft_map(const GpuScene& scene, int layout, const FrameView& view, bool natural_colour) {
+  const ReefPipelines& p = scene.pipelines;
+  if (gpu::query_pipeline_state(p.shafts) != gpu::ResourceState::Valid) return;
+  const gpu::Bindings bind = water_bindings(scene, layout);
+  paint_map(p.shaft_map.attachment, "light shafts", p.shafts, &bind,
+            water_frame(view, pack_version(scene), natural_colour));
+}
+
 void prepare_bed_depth(GpuScene& scene, const FrameView& view, bool natural_colour, int width, int height) {
   ReefPipelines& p = scene.pipelines;
   if (gpu::query_pipeline_state(p.bed_depth_paint) != gpu::ResourceState::Valid ||
@@ -157,15 +161,7 @@ void prepare_bed_depth(GpuScene& scene, const FrameView& view, bool natural_colo
       gpu::query_view_state(p.bed_depth.texture) != gpu::ResourceState::Valid) {
     return;
   }
-  gpu::Pass pass;
-  pass.action.colors[0].load_action = gpu::LoadAction::DontCare;
-  pass.attachments.colors[0] = p.bed_depth.attachment;
-  pass.label = "bed depth";
-  gpu::begin_pass(pass);
-  gpu::apply_pipeline(p.bed_depth_paint);
-  gpu::apply_uniforms(0, {&frame, sizeof(frame)});
-  gpu::draw(0, 3, 1);
-  gpu::end_pass();
+  paint_map(p.bed_depth.attachment, "bed depth", p.bed_depth_paint, nullptr, frame);
   p.bed_depth_painted = true;
   p.bed_depth_inputs = bed_depth_inputs(frame);
 }
