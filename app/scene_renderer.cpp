@@ -101,7 +101,7 @@ void load_scene_renderer(SceneRenderer& renderer, Aquarium& aquarium, const std:
   load_clock_pack(folder, renderer.clocks);
   load_glyph_sheets(folder, renderer.glyph_sheets);
   create_clock_renderer(renderer.clock, display);
-  create_overlay_renderer(renderer.overlay, display);
+  create_overlay_renderer(renderer.overlay, display, software_device);
   create_habitat_renderer(renderer.habitat, folder / "biomes", display, software_device);
   renderer.habitat_created = true;
   connect_life(renderer, aquarium);

@@ -195,10 +195,10 @@ void draw_clock(ClockRenderer& r, const ClockPack& pack, const OverlayRenderer& 
 
   const QuadRect face_rect{rect.left, rect.top, rect.width, rect.height};
   if (frame.scene != shadowless_scene) {
-    gpu::apply_pipeline(overlay.depth_tested);
+    gpu::apply_pipeline(overlay_pipeline_for(overlay, contact_shadow_shape, overlay.depth_tested));
     draw_overlay_quad(face.view, overlay.sampler, contact_shadow_rect(rect), d, contact_shadow_material(frame.night));
   }
-  gpu::apply_pipeline(overlay.depth_writing);
+  gpu::apply_pipeline(overlay_pipeline_for(overlay, clock_face_shape, overlay.depth_writing));
   draw_overlay_quad(face.view, overlay.sampler, face_rect, d, clock_face_material(face, face_index, rect, frame, time),
                     pack.etch.view);
 }

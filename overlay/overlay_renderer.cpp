@@ -1,8 +1,10 @@
 #include "overlay/overlay_renderer.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/error.h"
+#include "render/program_source.h"
 #include "shaders/furnishing_shader.h"
 
 namespace tidemere {
@@ -73,18 +75,48 @@ gpu::PipelineDesc depth_writing_overlay_pipeline_desc(gpu::Shader shader, const 
   return desc;
 }
 
-void create_overlay_renderer(OverlayRenderer& renderer, const gpu::Environment& display) {
+void create_overlay_renderer(OverlayRenderer& renderer, const gpu::Environment& display, bool software_device) {
   renderer.sampler = gpu::make_sampler(overlay_sampler_desc());
   renderer.shader = gpu::make_shader(furnishing_shader_desc());
   renderer.plain = gpu::make_pipeline(plain_overlay_pipeline_desc(renderer.shader, display));
   renderer.depth_tested = gpu::make_pipeline(depth_tested_overlay_pipeline_desc(renderer.shader, display));
   renderer.depth_writing = gpu::make_pipeline(depth_writing_overlay_pipeline_desc(renderer.shader, display));
   if (!valid(renderer.plain) || !valid(renderer.depth_writing)) fail("Cannot render aquarium furnishings");
+  if (!software_device) return;
+  // The shape read as a constant: the compiler keeps that shape's branch.
+  auto shape_shader = [](float shape) {
+    gpu::ShaderDesc desc = furnishing_shader_desc();
+    const std::string fragment = with_member_expression(
+        desc.fragment_source, "_69_shape", "vec4(" + std::to_string(static_cast<int>(shape)) + ".0, $.yzw)");
+    desc.fragment_source = fragment.c_str();
+    desc.label = "furnishing_shape_shader";
+    desc.specialised = true;
+    return gpu::make_shader(desc);
+  };
+  renderer.clock_face_shader = shape_shader(clock_face_shape);
+  renderer.contact_shadow_shader = shape_shader(contact_shadow_shape);
+  gpu::PipelineDesc face = depth_writing_overlay_pipeline_desc(renderer.clock_face_shader, display);
+  face.label = "clock face";
+  renderer.clock_face = gpu::make_pipeline(face);
+  gpu::PipelineDesc shadow = depth_tested_overlay_pipeline_desc(renderer.contact_shadow_shader, display);
+  shadow.label = "contact shadow";
+  renderer.contact_shadow = gpu::make_pipeline(shadow);
+}
+
+gpu::Pipeline overlay_pipeline_for(const OverlayRenderer& renderer, float shape, gpu::Pipeline general) {
+  const gpu::Pipeline own = shape == clock_face_shape       ? renderer.clock_face
+                            : shape == contact_shadow_shape ? renderer.contact_shadow
+                                                            : gpu::Pipeline{};
+  return valid(own) ? own : general;
 }
 
 void release_overlay_renderer(OverlayRenderer& renderer) {
-  for (gpu::Pipeline p : {renderer.plain, renderer.depth_tested, renderer.depth_writing}) {
+  for (gpu::Pipeline p : {renderer.plain, renderer.depth_tested, renderer.depth_writing, renderer.clock_face,
+                          renderer.contact_shadow}) {
     if (p.id) gpu::destroy_pipeline(p);
+  }
+  for (gpu::Shader s : {renderer.clock_face_shader, renderer.contact_shadow_shader}) {
+    if (s.id) gpu::destroy_shader(s);
   }
   if (renderer.shader.id) gpu::destroy_shader(renderer.shader);
   if (renderer.sampler.id) gpu::destroy_sampler(renderer.sampler);

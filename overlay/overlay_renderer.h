@@ -48,6 +48,14 @@ struct OverlayRenderer {
   gpu::Pipeline plain;          // no depth test
   gpu::Pipeline depth_tested;   // less-or-equal, no depth write
   gpu::Pipeline depth_writing;  // less-or-equal with depth write
+  // On the software rasteriser, which runs every branch of a program for
+  // every pixel, the clock face and its contact shadow draw with the program
+  // made for their shape alone (the same arithmetic as the general one), in
+  // depth_writing's and depth_tested's state; empty elsewhere.
+  gpu::Shader clock_face_shader;
+  gpu::Shader contact_shadow_shader;
+  gpu::Pipeline clock_face;
+  gpu::Pipeline contact_shadow;
 };
 
 // Maps panel units to target coordinates: (x sx + ox, y sy + oy).
@@ -73,11 +81,15 @@ gpu::PipelineDesc plain_overlay_pipeline_desc(gpu::Shader shader, const gpu::Env
 gpu::PipelineDesc depth_tested_overlay_pipeline_desc(gpu::Shader shader, const gpu::Environment& display);
 gpu::PipelineDesc depth_writing_overlay_pipeline_desc(gpu::Shader shader, const gpu::Environment& display);
 
-// Makes the sampler, the shader and the three pipelines. A plain or
-// depth-writing pipeline that is not valid fails with "Cannot render
-// aquarium furnishings"; what was made stays for release_overlay_renderer.
-void create_overlay_renderer(OverlayRenderer& renderer, const gpu::Environment& display);
-// Destroys the three pipelines, the shader and the sampler, in that order.
+// Makes the sampler, the shader and the three pipelines (and on the software
+// device the two made for one shape). A plain or depth-writing pipeline that
+// is not valid fails with "Cannot render aquarium furnishings"; what was
+// made stays for release_overlay_renderer.
+void create_overlay_renderer(OverlayRenderer& renderer, const gpu::Environment& display,
+                             bool software_device = false);
+// The pipeline a shape draws with: its own where it was made, else general.
+gpu::Pipeline overlay_pipeline_for(const OverlayRenderer& renderer, float shape, gpu::Pipeline general);
+// Destroys the pipelines, the shaders and the sampler, in that order.
 void release_overlay_renderer(OverlayRenderer& renderer);
 
 // One quad: paint at texture slot 0, etch (or the paint again when none is

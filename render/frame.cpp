@@ -444,6 +444,7 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
   if (layered) {
     gpu::mark_stage_group("light shafts");
     draw_shaft_map(s, layout, view, renderer.natural_colour);
+    prepare_bed_depth(renderer.scene, view, renderer.natural_colour, size.width, size.height);
   }
   gpu::Pass pass = main_pass;
   pass.action.colors[0].clear_value = {0.0f, 0.16f, 0.4f, 1.0f};

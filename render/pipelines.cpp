@@ -108,6 +108,15 @@ gpu::Sampler make_material_sampler(gpu::Wrap wrap, bool software_device, const c
 
 }  // namespace
 
+void prepare_bed_depth_target(ReefPipelines& p, int width, int height) {
+  if (p.bed_depth.image.id && p.bed_depth_width == width && p.bed_depth_height == height) return;
+  destroy_target(p.bed_depth);
+  p.bed_depth = make_shadow_target(width, "bed depth", height);
+  p.bed_depth_width = width;
+  p.bed_depth_height = height;
+  p.bed_depth_painted = false;
+}
+
 int shadow_map_size(bool software_device) { return software_device ? 256 : 512; }
 
 int material_anisotropy(bool software_device) { return software_device ? 1 : 4; }
@@ -461,6 +470,12 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
       desc.samplers[2] = {ShaderStage::Fragment, 2};
       desc.pairs[kept] = {ShaderStage::Fragment, 12, 2, "shaft_map"};
     }
+    if (parts & 128) {
+      for (int i = 0; i < gpu::max_texture_sampler_pairs; ++i) desc.pairs[i] = {};
+      desc.textures[13] = {ShaderStage::Fragment, 13};
+      desc.samplers[2] = {ShaderStage::Fragment, 2};
+      desc.pairs[0] = {ShaderStage::Fragment, 13, 2, "bed_depth_map"};
+    }
     std::string source = with_constant(desc.fragment_source, 0, parts);
     if (day) source = with_day_light(source, "_609_water_light");
     desc.fragment_source = source.c_str();
@@ -469,11 +484,11 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
     shader = gpu::make_shader(desc);
     gpu::PipelineDesc pipe = display_pipeline(shader, display, label);
     pipe.cull_mode = gpu::CullMode::None;
-    if (parts == 16) {
+    if (parts == 16 || (parts & 64) != 0) {
       pipe.depth.pixel_format = gpu::PixelFormat::None;
       pipe.colors[0].pixel_format = gpu::PixelFormat::RGBA8;
       pipe.sample_count = 1;
-    } else if (parts == 4) {
+    } else if (parts == 4 || parts == 128) {
       pipe.depth.compare = gpu::CompareFunc::Always;
       pipe.depth.write_enabled = true;
       pipe.colors[0].write_enabled = false;
@@ -485,6 +500,8 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
     return gpu::make_pipeline(pipe);
   };
   out.water_depth = water_variant(out.water_depth_shader, 4, false, "water depth");
+  out.bed_depth_paint = water_variant(out.bed_depth_paint_shader, 4 | 64, false, "bed depth map");
+  out.water_depth_cached = water_variant(out.water_depth_cached_shader, 128, false, "water depth");
   const char* const band_labels[2][water_band_count] = {
       {"water surface", "water horizon", "water fogged sand", "water sand"},
       {"water surface by day", "water horizon by day", "water fogged sand by day", "water sand by day"}};
@@ -541,6 +558,14 @@ void release_reef_pipelines(ReefPipelines& p) {
     }
   }
   shader(p.water_depth_shader);
+  pipeline(p.bed_depth_paint);
+  shader(p.bed_depth_paint_shader);
+  pipeline(p.water_depth_cached);
+  shader(p.water_depth_cached_shader);
+  destroy_target(p.bed_depth);
+  p.bed_depth_width = 0;
+  p.bed_depth_height = 0;
+  p.bed_depth_painted = false;
   pipeline(p.shafts);
   shader(p.shaft_shader);
   destroy_target(p.shaft_map);

@@ -7,6 +7,7 @@
 
 #include "gpu/gpu.h"
 #include "render/program_source.h"
+#include "render/uniforms.h"
 
 namespace tidemere {
 
@@ -78,6 +79,21 @@ struct ReefPipelines {
   ShadowTarget shaft_map;
   gpu::Shader shaft_shader;
   gpu::Pipeline shafts;
+  // The bed's depth reads only the camera (which never moves), the frame's
+  // shape and whether the bed has its relief (which stands still), not the
+  // clock or the light: bed_depth_paint stores it over a frame, as the four
+  // bytes of each float, in bed_depth, and water_depth_cached writes those
+  // same values instead of water_depth computing them every frame. The map
+  // is painted again whenever its size or those inputs change.
+  gpu::Shader bed_depth_paint_shader;
+  gpu::Pipeline bed_depth_paint;
+  gpu::Shader water_depth_cached_shader;
+  gpu::Pipeline water_depth_cached;
+  ShadowTarget bed_depth;
+  int bed_depth_width = 0;  // bed_depth's size
+  int bed_depth_height = 0;
+  bool bed_depth_painted = false;  // bed_depth holds the depth of bed_depth_inputs
+  WaterFrame bed_depth_inputs{};   // the frame's values the depth reads (the rest zero)
 
   gpu::Sampler material_sampler;  // repeat
   gpu::Sampler mirror_sampler;    // mirrored repeat
@@ -108,6 +124,9 @@ struct ReefPipelines {
   std::vector<SurfaceVariant> surface_variants;
   gpu::Environment display;  // the frame targets the variants draw into
 };
+
+// Makes bed_depth the given size when it is not (then not painted).
+void prepare_bed_depth_target(ReefPipelines& pipelines, int width, int height);
 
 // Whether the surface program may discard pixels of a kind of surface:
 // every kind but the opaque fish and (with the coverage flag) floor tiles,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace tidemere {
 
@@ -98,22 +100,70 @@ gpu::Bindings water_bindings(const GpuScene& scene, int layout) {
   return bind;
 }
 
+// One full-screen draw of a water variant into a map of its own, in a pass
+// ahead of the main one; bind: the textures it reads, if any.
+void paint_map(gpu::View attachment, const char* label, gpu::Pipeline pipeline, const gpu::Bindings* bind,
+               const WaterFrame& frame) {
+  gpu::Pass pass;
+  pass.action.colors[0].load_action = gpu::LoadAction::DontCare;
+  pass.attachments.colors[0] = attachment;
+  pass.label = label;
+  gpu::begin_pass(pass);
+  gpu::apply_pipeline(pipeline);
+  if (bind) gpu::apply_bindings(*bind);
+  gpu::apply_uniforms(0, {&frame, sizeof(frame)});
+  gpu::draw(0, 3, 1);
+  gpu::end_pass();
+}
+
+// The values of a water frame the bed's depth reads: the camera, the
+// frame's shape and whether the bed has its relief; the clock, the light,
+// the shadow's projection and the grading stay zero.
+WaterFrame bed_depth_inputs(const WaterFrame& f) {
+  WaterFrame in{};
+  std::copy(f.eye_t, f.eye_t + 3, in.eye_t);
+  std::copy(std::begin(f.right_aspect), std::end(f.right_aspect), in.right_aspect);
+  std::copy(std::begin(f.up_fov), std::end(f.up_fov), in.up_fov);
+  std::copy(f.forward_dir, f.forward_dir + 3, in.forward_dir);
+  std::copy(std::begin(f.water_vp), std::end(f.water_vp), in.water_vp);
+  in.water_options[2] = f.water_options[2];
+  return in;
+}
+
+// Whether bed_depth holds the depth this frame's water would compute.
+bool bed_depth_holds(const ReefPipelines& p, const WaterFrame& frame, int width, int height) {
+  const WaterFrame in = bed_depth_inputs(frame);
+  return p.bed_depth_painted && p.bed_depth_width == width && p.bed_depth_height == height &&
+         std::memcmp(&in, &p.bed_depth_inputs, sizeof in) == 0;
+}
+
 }  // namespace
 
 void draw_shaft_map(const GpuScene& scene, int layout, const FrameView& view, bool natural_colour) {
   const ReefPipelines& p = scene.pipelines;
   if (gpu::query_pipeline_state(p.shafts) != gpu::ResourceState::Valid) return;
-  gpu::Pass pass;
-  pass.action.colors[0].load_action = gpu::LoadAction::DontCare;
-  pass.attachments.colors[0] = p.shaft_map.attachment;
-  pass.label = "light shafts";
-  gpu::begin_pass(pass);
-  gpu::apply_pipeline(p.shafts);
-  gpu::apply_bindings(water_bindings(scene, layout));
+  const gpu::Bindings bind = water_bindings(scene, layout);
+  paint_map(p.shaft_map.attachment, "light shafts", p.shafts, &bind,
+            water_frame(view, pack_version(scene), natural_colour));
+}
+
+void prepare_bed_depth(GpuScene& scene, const FrameView& view, bool natural_colour, int width, int height) {
+  ReefPipelines& p = scene.pipelines;
+  if (gpu::query_pipeline_state(p.bed_depth_paint) != gpu::ResourceState::Valid ||
+      gpu::query_pipeline_state(p.water_depth_cached) != gpu::ResourceState::Valid || width <= 0 || height <= 0) {
+    return;
+  }
   const WaterFrame frame = water_frame(view, pack_version(scene), natural_colour);
-  gpu::apply_uniforms(0, {&frame, sizeof(frame)});
-  gpu::draw(0, 3, 1);
-  gpu::end_pass();
+  prepare_bed_depth_target(p, width, height);
+  if (bed_depth_holds(p, frame, width, height)) return;
+  p.bed_depth_painted = false;
+  if (gpu::query_view_state(p.bed_depth.attachment) != gpu::ResourceState::Valid ||
+      gpu::query_view_state(p.bed_depth.texture) != gpu::ResourceState::Valid) {
+    return;
+  }
+  paint_map(p.bed_depth.attachment, "bed depth", p.bed_depth_paint, nullptr, frame);
+  p.bed_depth_painted = true;
+  p.bed_depth_inputs = bed_depth_inputs(frame);
 }
 
 void draw_water(const GpuScene& scene, int layout, const FrameView& view, bool natural_colour, WaterLayer layer,
@@ -139,7 +189,14 @@ void draw_water(const GpuScene& scene, int layout, const FrameView& view, bool n
   if (layer == WaterLayer::depth) {
     // The rows that see no bed near enough keep the cleared far depth.
     gpu::apply_scissor_rect(0, rows.depth_begin, width, height - rows.depth_begin);
-    draw(p.water_depth);
+    if (bed_depth_holds(p, frame, width, height) &&
+        gpu::query_pipeline_state(p.water_depth_cached) == gpu::ResourceState::Valid) {
+      bind.views[13] = p.bed_depth.texture;
+      bind.samplers[2] = p.shadow_sampler;
+      draw(p.water_depth_cached);
+    } else {
+      draw(p.water_depth);
+    }
     gpu::apply_scissor_rect(0, 0, width, height);
     return;
   }

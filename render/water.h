@@ -44,6 +44,14 @@ enum class WaterLayer { whole, depth, colour };
 // pass, ahead of the main one); nothing where the map was not made.
 void draw_shaft_map(const GpuScene& scene, int layout, const FrameView& view, bool natural_colour);
 
+// Paints the bed's depth for a frame into the map the layered depth layer
+// copies it from, unless the map already holds it (the depth reads no clock
+// or light, so the map stays valid until the frame's size or the pack
+// changes); its own pass, ahead of the main one; nothing where the map's
+// programs were not made. The depth layer computes the depth itself on any
+// frame the map does not hold.
+void prepare_bed_depth(GpuScene& scene, const FrameView& view, bool natural_colour, int width, int height);
+
 // width, height: the pass's target size.
 void draw_water(const GpuScene& scene, int layout, const FrameView& view, bool natural_colour, WaterLayer layer,
                 int width, int height);

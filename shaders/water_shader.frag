@@ -46,6 +46,7 @@ layout(binding = 9) uniform sampler2D sand_plate;
 layout(binding = 10) uniform sampler2D sand_relief;
 layout(binding = 11) uniform sampler2D bed_irradiance;
 layout(binding = 12) uniform sampler2D shaft_map;  // the shafts' strength over the screen (bit 16 paints it)
+layout(binding = 13) uniform sampler2D bed_depth_map;  // the bed's depth, one texel a pixel (bit 64 paints it)
 
 // Which parts this variant paints (bits): 1 the surface seen from below,
 // 2 the sand bed, 4 the depth. The whole stage paints all three; the
@@ -58,7 +59,11 @@ layout(binding = 12) uniform sampler2D shaft_map;  // the shafts' strength over 
 // shafts' strength (a third of their sum), into a small map over the
 // screen; bit 32: the variant reads the shafts from that map. The shafts
 // vary over tens of pixels, so a map a sixteenth of the screen's size,
-// filtered, stands for three reads of every pixel.
+// filtered, stands for three reads of every pixel. Bit 64 (with 4): the
+// variant paints the bed's depth into a colour target the frame's size, the
+// four bytes of the float as the four channels; bit 128: the variant writes
+// the depth stored there. The camera never moves and the relief stands
+// still, so that depth is painted once for a frame size and copied after.
 layout(constant_id = 0) const int water_parts = 7;
 const bool paint_surface = (water_parts & 1) != 0;
 const bool paint_sand = (water_parts & 2) != 0;
@@ -66,6 +71,8 @@ const bool write_depth = (water_parts & 4) != 0;
 const bool fogged_bed = (water_parts & 8) != 0;
 const bool shafts_only = (water_parts & 16) != 0;
 const bool shafts_from_map = (water_parts & 32) != 0;
+const bool depth_to_map = (water_parts & 64) != 0;
+const bool depth_from_map = (water_parts & 128) != 0;
 
 
 layout(location = 0) out vec4 out_colour;
@@ -299,6 +306,10 @@ vec3 sand(vec2 u, vec3 p, float distance, float t, vec3 L, float n) {
 }
 
 void main() {
+  if (depth_from_map) {
+    gl_FragDepth = uintBitsToFloat(packUnorm4x8(texelFetch(bed_depth_map, ivec2(gl_FragCoord.xy), 0)));
+    return;
+  }
   vec2 u = in_uv;
   vec3 eye = _609_eye_t.xyz;
   float t = _609_eye_t.w;
@@ -350,5 +361,9 @@ void main() {
     }
   }
   if (paint_surface || paint_sand) out_colour = vec4(grade(colour, grading), 1.0);
-  if (write_depth) gl_FragDepth = depth;
+  if (depth_to_map) {
+    out_colour = unpackUnorm4x8(floatBitsToUint(depth));
+  } else if (write_depth) {
+    gl_FragDepth = depth;
+  }
 }

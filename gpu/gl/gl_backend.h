@@ -124,6 +124,7 @@ struct StageQueries {
   GLuint time = 0;
   GLuint fragments = 0;
   double cpu_seconds = 0;
+  double wall_seconds = 0;  // from the drain before the stage to the one after it
 };
 struct StageRecorder {
   bool recording = false;
@@ -133,6 +134,7 @@ struct StageRecorder {
   std::string current;  // name of the open stage; empty: none open
   std::string pipeline; // label of the pipeline applied last
   double cpu_at_start = 0;
+  double wall_at_start = 0;
   std::vector<StageQueries> stages;
 };
 

@@ -1,6 +1,8 @@
 // The cost breakdown of the OpenGL backend: a time-elapsed and a
 // fragment-count query around each stage, with the device drained at every
 // boundary so that a binning rasteriser works through one stage at a time.
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "gpu/gl/gl_backend.h"
@@ -25,12 +27,17 @@ bool has_extension(const char* name) {
 
 double cpu_now(const StageRecorder& r) { return r.cpu_clock ? r.cpu_clock() : 0.0; }
 
+double wall_now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void close_stage(StageRecorder& r) {
   if (r.current.empty()) return;
   glEndQuery(GL_TIME_ELAPSED);
   if (r.has_statistics) glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS);
   glFinish();
   r.stages.back().cpu_seconds = cpu_now(r) - r.cpu_at_start;
+  r.stages.back().wall_seconds = wall_now() - r.wall_at_start;
   r.current.clear();
 }
 
@@ -41,6 +48,7 @@ void open_stage(StageRecorder& r, const std::string& name) {
   glGenQueries(1, &q.time);
   if (r.has_statistics) glGenQueries(1, &q.fragments);
   r.cpu_at_start = cpu_now(r);
+  r.wall_at_start = wall_now();
   glBeginQuery(GL_TIME_ELAPSED, q.time);
   if (r.has_statistics) glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS, q.fragments);
   r.stages.push_back(q);
@@ -89,6 +97,11 @@ std::vector<StageStatistics> end_stage_statistics() {
   for (const StageQueries& q : r.stages) {
     GLuint64 ns = 0, fragments = 0;
     glGetQueryObjectui64v(q.time, GL_QUERY_RESULT, &ns);
+    // The device worked on the stage only between the two drains around it.
+    // llvmpipe counts a raster thread that drew no tile of the stage (a
+    // target smaller than a tile per thread, such as the light shafts' map)
+    // as having started at zero, which would make the stage last since boot.
+    ns = std::min<GLuint64>(ns, static_cast<GLuint64>(q.wall_seconds * 1e9));
     if (q.fragments) glGetQueryObjectui64v(q.fragments, GL_QUERY_RESULT, &fragments);
     glDeleteQueries(1, &q.time);
     if (q.fragments) glDeleteQueries(1, &q.fragments);

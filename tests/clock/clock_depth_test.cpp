@@ -5,6 +5,7 @@
 // at.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "clock/clock_renderer.h"
@@ -75,6 +76,60 @@ TEST_F(ClockDepth, AnimalsInFrontHideTheClockAndAnimalsBehindAreHidden) {
   }
   release_clock_renderer(clock);
   release_overlay_renderer(overlay);
+  release_clock_pack(pack);
+}
+
+// On the software device the clock face and its contact shadow draw with
+// programs made for their shape alone; they must draw the very pixels the
+// general program draws, by day and night, in a reef scene, the scene whose
+// clock casts no shadow (11) and a habitat.
+TEST_F(ClockDepth, ShapeProgramsDrawWhatTheGeneralProgramDraws) {
+  const gpu::Environment env{gpu::PixelFormat::RGBA8, gpu::PixelFormat::DepthStencil, 1};
+  ClockPack pack;
+  load_clock_pack(std::filesystem::path(TIDEMERE_BIN_DIR) / "assets" / "aquarium", pack);
+  OverlayRenderer general, shaped;
+  create_overlay_renderer(general, env);
+  create_overlay_renderer(shaped, env, true);
+  ASSERT_EQ(gpu::query_pipeline_state(shaped.clock_face), gpu::ResourceState::Valid);
+  ASSERT_EQ(gpu::query_pipeline_state(shaped.contact_shadow), gpu::ResourceState::Valid);
+  EXPECT_EQ(overlay_pipeline_for(general, clock_face_shape, general.depth_writing).id, general.depth_writing.id);
+  ClockRenderer clock;
+  create_clock_renderer(clock, env);
+  clock.options.fixed_minute = 608;
+  clock.options.hide_bubbles = true;
+
+  struct Case {
+    int scene;
+    float night;
+  };
+  for (const Case c : {Case{0, 0.0f}, Case{0, 1.0f}, Case{11, 0.0f}, Case{9, 0.4f}}) {
+    // What one overlay draws over a backdrop.
+    auto draw = [&](const OverlayRenderer& overlay) {
+      const test::Target target = test::make_target(width, height);
+      const gpu::View depth = test::make_depth_view(width, height, env.depth_format);
+      gpu::Pass pass = test::clear_pass(target, {0.0f, 0.2f, 0.4f, 1.0f}, depth);
+      pass.action.depth.load_action = gpu::LoadAction::Clear;
+      gpu::begin_pass(pass);
+      draw_clock(clock, pack, overlay, {width, height, c.scene, c.night, 20, 2});
+      gpu::end_pass();
+      test::Pixels pixels = test::read(target);
+      gpu::destroy_view(depth);
+      return pixels;
+    };
+    const test::Pixels expected = draw(general);
+    const test::Pixels drawn = draw(shaped);
+    ASSERT_EQ(expected.size(), drawn.size());
+    size_t differing = 0, clock_pixels = 0;
+    for (size_t i = 0; i < expected.size(); i += 4) {
+      differing += std::memcmp(&expected[i], &drawn[i], 4) != 0 ? 1 : 0;
+      clock_pixels += expected[i] != 0 || expected[i + 1] != 51 || expected[i + 2] != 102 ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0u) << "scene " << c.scene << " night " << c.night;
+    EXPECT_GT(clock_pixels, 1000u) << "scene " << c.scene;
+  }
+  release_clock_renderer(clock);
+  release_overlay_renderer(shaped);
+  release_overlay_renderer(general);
   release_clock_pack(pack);
 }
 

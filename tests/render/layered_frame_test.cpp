@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -18,6 +19,7 @@
 #include "platform/gl_context.h"
 #include "render/frame.h"
 #include "render/water.h"
+#include "tests/gpu/gpu_fixture.h"
 
 namespace tidemere {
 namespace {
@@ -127,6 +129,103 @@ INSTANTIATE_TEST_SUITE_P(Layouts, LayeredFrame,
                          ::testing::Values(Case{0, false}, Case{1, false}, Case{2, false}, Case{3, false},
                                            Case{4, false}, Case{5, false}, Case{0, true}, Case{3, true},
                                            Case{5, true}));
+
+// The bed's depth as the layered depth layer writes it into a 32-bit float
+// depth target, shown as each float's four bytes.
+std::vector<uint8_t> bed_depth_bits(World& w, const FrameView& view, int frame_width, int frame_height) {
+  gpu::ImageDesc depth_desc;
+  depth_desc.width = frame_width;
+  depth_desc.height = frame_height;
+  depth_desc.format = gpu::PixelFormat::Depth;
+  depth_desc.render_target = true;
+  const gpu::Image depth = gpu::make_image(depth_desc);
+  const gpu::View depth_attachment = gpu::make_view({gpu::ViewKind::DepthStencilAttachment, depth});
+  const gpu::View depth_texture = gpu::make_view({gpu::ViewKind::Texture, depth});
+  const test::Target frame = test::make_target(frame_width, frame_height);
+  gpu::Pass pass = test::clear_pass(frame, {0, 0, 0, 1}, depth_attachment);
+  pass.action.depth.clear_value = 1.0f;
+  gpu::begin_pass(pass);
+  draw_water(w.renderer.scene, 0, view, false, WaterLayer::depth, frame_width, frame_height);
+  gpu::end_pass();
+
+  static const char* const shown = R"glsl(#version 450
+layout(binding = 0) uniform sampler2D depth_map;
+layout(location = 0) out vec4 colour;
+void main() {
+  uint bits = floatBitsToUint(texelFetch(depth_map, ivec2(gl_FragCoord.xy), 0).r);
+  colour = vec4((uvec4(bits) >> uvec4(0u, 8u, 16u, 24u)) & 0xffu) / 255.0;
+}
+)glsl";
+  gpu::PipelineDesc desc;
+  desc.shader = test::make_fullscreen_shader(shown, "depth_map");
+  desc.depth.pixel_format = gpu::PixelFormat::None;
+  desc.colors[0].pixel_format = gpu::PixelFormat::RGBA8;
+  const gpu::Pipeline pipeline = gpu::make_pipeline(desc);
+  EXPECT_EQ(gpu::query_pipeline_state(pipeline), gpu::ResourceState::Valid);
+  const test::Target bytes = test::make_target(frame_width, frame_height);
+  const gpu::Sampler sampler = gpu::make_sampler({});
+  gpu::begin_pass(test::clear_pass(bytes, {0, 0, 0, 0}));
+  gpu::apply_pipeline(pipeline);
+  gpu::Bindings bind;
+  bind.views[0] = depth_texture;
+  bind.samplers[0] = sampler;
+  gpu::apply_bindings(bind);
+  gpu::draw(0, 3, 1);
+  gpu::end_pass();
+  gpu::commit();
+  const std::vector<uint8_t> pixels = test::read(bytes);
+
+  gpu::destroy_pipeline(pipeline);
+  gpu::destroy_shader(desc.shader);
+  gpu::destroy_sampler(sampler);
+  for (gpu::View v : {depth_attachment, depth_texture, frame.color, frame.texture, bytes.color, bytes.texture}) {
+    gpu::destroy_view(v);
+  }
+  for (gpu::Image i : {depth, frame.image, bytes.image}) gpu::destroy_image(i);
+  return pixels;
+}
+
+// The depth layer copies the bed's depth from a map painted once; it must
+// write, bit for bit, the depth it computes without the map: for frames at
+// another clock and light than the one the map was painted at, and after
+// the frame's size changes (when the map is painted again).
+TEST(BedDepthMap, HoldsTheComputedDepth) {
+  World& w = world();
+  ReefPipelines& p = w.renderer.scene.pipelines;
+  ASSERT_EQ(gpu::query_pipeline_state(p.water_depth_cached), gpu::ResourceState::Valid);
+  struct Frame {
+    int width, height;
+    double clock;
+    int night_blend;
+    bool paint;  // whether the map is brought up to date first
+  };
+  const Frame frames[] = {{width, height, 3.0, 0, true},    {width, height, 5000.0, 960, false},
+                          {333, 197, 40.0, 0, true},        {width, height, 7.0, 480, true},
+                          {width, height, 900.0, 0, false}};
+  for (const Frame& f : frames) {
+    const FrameView view = frame_view(f.width, f.height, f.clock, f.night_blend);
+    // Without the map the layer computes the depth.
+    const bool painted = p.bed_depth_painted;
+    p.bed_depth_painted = false;
+    const std::vector<uint8_t> computed = bed_depth_bits(w, view, f.width, f.height);
+    p.bed_depth_painted = painted;
+    if (f.paint) prepare_bed_depth(w.renderer.scene, view, false, f.width, f.height);
+    ASSERT_TRUE(p.bed_depth_painted);
+    ASSERT_EQ(p.bed_depth_width, f.width);
+    const std::vector<uint8_t> copied = bed_depth_bits(w, view, f.width, f.height);
+    ASSERT_EQ(computed.size(), copied.size());
+    size_t differing = 0, near_bed = 0;
+    for (size_t i = 0; i < computed.size(); i += 4) {
+      differing += std::memcmp(&computed[i], &copied[i], 4) != 0 ? 1 : 0;
+      float depth = 0;
+      std::memcpy(&depth, &computed[i], 4);
+      near_bed += depth > 0.0f && depth < 1.0f ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0u) << f.width << " x " << f.height << " at " << f.clock;
+    // A good part of the frame sees the bed near enough to write its depth.
+    EXPECT_GT(near_bed, computed.size() / 4 / 8) << f.width << " x " << f.height;
+  }
+}
 
 // The water's row bands: every pixel of a surface row looks up past the
 // horizon band, every pixel of a sand row looks down past it, and the
