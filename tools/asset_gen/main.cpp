@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
     if (triangle_fish >= 0) {
       using namespace tidemere::asset_gen;
       for (size_t b = 0; b < content.batches.size(); ++b)
-        std::printf("batch %2zu kind %2u: %7zu triangles\n", b, content.batches[b].kind, batch_triangles(content.batches[b]));
+        std::printf("batch %2zu kind %2u: %7zu triangles, coarse %7zu\n", b, content.batches[b].kind,
+                    batch_triangles(content.batches[b]), content.batches[b].coarse_indices.size() / 3);
       for (int l = 0; l < tidemere::reef_layout_count; ++l) {
         const PassTriangles t = layout_triangles(content, l, triangle_fish);
         std::printf("layout %d: floor %zu modules %zu fish %zu, main pass %zu, shadow pass %zu\n", l, t.floor, t.modules,
