@@ -68,7 +68,7 @@ void render_fish_shadow(const GpuScene& scene, int layout, std::span<const Fish>
     gpu::apply_bindings(bind);
     gpu::apply_uniforms(0, {&block, sizeof(block)});
     gpu::apply_uniforms(1, {&params, sizeof(params)});
-    const IndexRange range = batch_range(scene.pack, b, p.layered_opaque);
+    const IndexRange range = batch_range(scene.pack, b, p.coarse_meshes);
     if (range.index_count > 0) gpu::draw(static_cast<int>(range.first_index), static_cast<int>(range.index_count), 1);
   };
 

@@ -533,12 +533,12 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
       const int mode = shading_mode(batches[b], object_class, version);
       if (!surface_may_discard(object_class, mode, coverage)) return;
       draw_batch(renderer, layout, b, block, object_class, tint, view, applied, OpaqueLayer::depth);
-      count_piece(batch_range(s.pack, b, true).index_count / 3);
+      count_piece(batch_range(s.pack, b, s.pipelines.coarse_meshes).index_count / 3);
     });
     hand_over(true);
     each_opaque(false, [&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint) {
       draw_batch(renderer, layout, b, block, object_class, tint, view, applied, OpaqueLayer::colour);
-      count_piece(batch_range(s.pack, b, true).index_count / 3);
+      count_piece(batch_range(s.pack, b, s.pipelines.coarse_meshes).index_count / 3);
     });
     hand_over();
     gpu::mark_stage_group("water colour");
@@ -577,8 +577,7 @@ void draw_batch(ReefRenderer& renderer, int layout, uint32_t batch_index, const 
   const DrawBatch& batch = pack_batches(s)[batch_index];
   const PackVersion& version = pack_version(s);
   ReefPipelines& p = renderer.scene.pipelines;
-  // The software device draws the coarse meshes.
-  const bool coarse = p.layered_opaque;
+  const bool coarse = p.coarse_meshes;
   const bool culled = p.cull_closed && !batch.blended && range_closed(s.pack, batch_index, coarse);
   gpu::Pipeline pipeline = batch.blended ? p.habitat_blended : culled ? p.habitat_opaque_culled : p.habitat_opaque;
   if (!batch.blended && layer == OpaqueLayer::depth) {

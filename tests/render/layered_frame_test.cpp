@@ -2,7 +2,8 @@
 // surface and water programs specialised by kind and row band, colour where
 // the depth is final, the water's light shafts from a small map); the
 // picture must be the one the general programs draw in a single layer. Every reef layout of the generated pack, day and
-// night, with a full school, rendered both ways on the same world.
+// night, with a full school, rendered both ways on the same world. It also
+// draws the pack's coarse meshes, which must keep the picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,27 +73,37 @@ struct Case {
   bool night;
 };
 
+// A full school twelve seconds into the layout.
+Aquarium settled_aquarium(World& w, const Case& c) {
+  Aquarium aquarium = make_aquarium(4711);
+  aquarium.host.layouts = std::span<const ReefLayout>(w.renderer.scene.pack.layouts);
+  aquarium.host.clock_rect = [](int, float) { return ClockRect{}; };
+  aquarium.host.local_hour = [] { return 12; };
+  aquarium.director.lighting = c.night ? LightingMode::night : LightingMode::day;
+  aquarium.director.night = c.night;
+  start_life(aquarium);
+  set_count(aquarium, 28);
+  load_scene(aquarium, c.layout);
+  for (int i = 0; i < 12 * 15; ++i) simulation_step(aquarium, 1.0 / 15.0, false);
+  return aquarium;
+}
+
 class LayeredFrame : public ::testing::TestWithParam<Case> {};
 
 TEST_P(LayeredFrame, MatchesTheSingleLayerFrame) {
   World& w = world();
   ASSERT_TRUE(w.renderer.scene.pipelines.layered_opaque);
-  Aquarium aquarium = make_aquarium(4711);
-  aquarium.host.layouts = std::span<const ReefLayout>(w.renderer.scene.pack.layouts);
-  aquarium.host.clock_rect = [](int, float) { return ClockRect{}; };
-  aquarium.host.local_hour = [] { return 12; };
-  aquarium.director.lighting = GetParam().night ? LightingMode::night : LightingMode::day;
-  aquarium.director.night = GetParam().night;
-  start_life(aquarium);
-  set_count(aquarium, 28);
-  load_scene(aquarium, GetParam().layout);
-  for (int i = 0; i < 12 * 15; ++i) simulation_step(aquarium, 1.0 / 15.0, false);
+  Aquarium aquarium = settled_aquarium(w, GetParam());
+  ReefPipelines& p = w.renderer.scene.pipelines;
   render(w, aquarium);  // the scene change settles
 
+  // Both with the full meshes: the coarse ones are compared below.
+  p.coarse_meshes = false;
   const std::vector<uint8_t> layered = render(w, aquarium);
-  w.renderer.scene.pipelines.layered_opaque = false;
+  p.layered_opaque = false;
   const std::vector<uint8_t> single = render(w, aquarium);
-  w.renderer.scene.pipelines.layered_opaque = true;
+  p.layered_opaque = true;
+  p.coarse_meshes = true;
 
   // A pixel may differ by more than a step only where two surfaces meet at
   // exactly the same depth: a handful in a frame, never a patch. The open
@@ -121,6 +132,37 @@ TEST_P(LayeredFrame, MatchesTheSingleLayerFrame) {
   }
   EXPECT_TRUE(above_bed);
   EXPECT_TRUE(resting_module);
+}
+
+// The coarse meshes the software device draws stay within a fraction of a
+// pixel of the full ones: the picture moves by well under a step on
+// average, and only along outlines.
+TEST_P(LayeredFrame, CoarseMeshesKeepThePicture) {
+  World& w = world();
+  ReefPipelines& p = w.renderer.scene.pipelines;
+  ASSERT_TRUE(p.coarse_meshes);
+  ASSERT_FALSE(w.renderer.scene.pack.coarse.empty());
+  Aquarium aquarium = settled_aquarium(w, GetParam());
+  render(w, aquarium);  // the scene change settles
+  const std::vector<uint8_t> coarse = render(w, aquarium);
+  p.coarse_meshes = false;
+  const std::vector<uint8_t> full = render(w, aquarium);
+  p.coarse_meshes = true;
+  size_t far_apart = 0;
+  long sum = 0;
+  for (size_t i = 0; i < coarse.size(); i += 4) {
+    int most = 0;
+    for (size_t c = i; c < i + 3; ++c) {
+      const int d = std::abs(static_cast<int>(coarse[c]) - static_cast<int>(full[c]));
+      sum += d;
+      most = std::max(most, d);
+    }
+    if (most > 32) ++far_apart;
+  }
+  const double mean = static_cast<double>(sum) / static_cast<double>(coarse.size() / 4 * 3);
+  std::printf("layout %d night %d: mean %.3f, %zu far apart\n", GetParam().layout, int(GetParam().night), mean, far_apart);
+  EXPECT_LT(mean, 1.0);
+  EXPECT_LT(far_apart, coarse.size() / 4 / 50);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LayeredFrame,
