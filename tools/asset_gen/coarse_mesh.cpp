@@ -63,11 +63,11 @@ std::vector<float> coarse_tolerances(const AquariumContent& content) {
   for (const ReefLayout& layout : content.layouts) {
     for (const ReefModule& m : layout.modules) {
       if (m.batch >= tolerance.size()) continue;
-      const float t = coarse_error_pixels * pixel_extent(box_depth(m.box_min, m.box_max)) / largest_scale(m.model);
+      const float t = module_error_pixels * pixel_extent(box_depth(m.box_min, m.box_max)) / largest_scale(m.model);
       tolerance[m.batch] = tolerance[m.batch] == 0 ? t : std::min(tolerance[m.batch], t);
     }
   }
-  const float fish = coarse_error_pixels * pixel_extent(nearest_fish_depth()) / largest_fish_size();
+  const float fish = fish_error_pixels * pixel_extent(nearest_fish_depth()) / largest_fish_size();
   for (size_t b = 0; b < content.batches.size(); ++b) {
     const ContentBatch& batch = content.batches[b];
     // Fish bodies only: the eyes are tiny already and the fins blend.

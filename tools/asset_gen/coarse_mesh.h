@@ -17,8 +17,10 @@
 namespace tidemere::asset_gen {
 
 // How far a coarse surface may lie from the full one, in pixels of a
-// frame this many rows tall (the software device's largest frame).
-inline constexpr float coarse_error_pixels = 0.5f;
+// frame this many rows tall (the software device's largest frame), for
+// the reef modules and for the fish bodies.
+inline constexpr float module_error_pixels = 0.5f;
+inline constexpr float fish_error_pixels = 0.5f;
 inline constexpr int coarse_reference_rows = 540;
 
 // The world extent of one pixel at a depth in front of the reef camera.
