@@ -652,6 +652,9 @@ void place_specimen(ReefRenderer& renderer, Aquarium& aquarium, int index, float
     return;
   }
   place_reef_specimen(aquarium.school.fish, index, angle);
+  // The specimen stands far nearer the camera than the school ever comes,
+  // nearer than the coarse meshes are made for: it shows the full ones.
+  renderer.scene.pipelines.coarse_meshes = false;
 }
 
 void release(ReefRenderer& renderer) {

@@ -41,9 +41,9 @@ float largest_scale(const std::array<float, 16>& m) {
   return s;
 }
 
-// The nearest a fish comes: its centre at the front glass, its largest
-// size. (The close-up specimen of --inspect-fish is a capture of the full
-// hardware picture's detail; on the software device it is drawn coarse.)
+// The nearest a fish of the school comes: its centre at the front glass,
+// its largest size. (The close-up specimen of --inspect-fish stands nearer
+// and is drawn with the full meshes.)
 float nearest_fish_depth() { return depth_of(Vec3{0, 0.3f, 0.276f}) - 0.05f; }
 
 float largest_fish_size() {
