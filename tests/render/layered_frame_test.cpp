@@ -68,6 +68,30 @@ std::vector<uint8_t> render(World& w, Aquarium& aquarium) {
   return pixels;
 }
 
+// How far two BGRA pictures lie apart: the mean difference over the first
+// channels of each pixel, and how many pixels differ by more than step in
+// one of them.
+struct Difference {
+  double mean = 0;
+  size_t pixels_over = 0;
+};
+
+Difference difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t channels, int step) {
+  Difference out;
+  long sum = 0;
+  for (size_t i = 0; i < a.size(); i += 4) {
+    int most = 0;
+    for (size_t c = i; c < i + channels; ++c) {
+      const int d = std::abs(static_cast<int>(a[c]) - static_cast<int>(b[c]));
+      sum += d;
+      most = std::max(most, d);
+    }
+    if (most > step) ++out.pixels_over;
+  }
+  out.mean = static_cast<double>(sum) / static_cast<double>(a.size() / 4 * channels);
+  return out;
+}
+
 struct Case {
   int layout;
   bool night;
@@ -109,19 +133,9 @@ TEST_P(LayeredFrame, MatchesTheSingleLayerFrame) {
   // exactly the same depth: a handful in a frame, never a patch. The open
   // water reads its light shafts from their filtered map, which moves its
   // colour by a step at most.
-  size_t differing = 0;
-  long sum = 0;
-  for (size_t i = 0; i < layered.size(); i += 4) {
-    int most = 0;
-    for (size_t c = i; c < i + 4; ++c) {
-      const int d = std::abs(static_cast<int>(layered[c]) - static_cast<int>(single[c]));
-      sum += d;
-      most = std::max(most, d);
-    }
-    if (most > 1) ++differing;
-  }
-  EXPECT_LE(differing, 8u);
-  EXPECT_LT(static_cast<double>(sum) / static_cast<double>(layered.size()), 0.02);
+  const Difference d = difference(layered, single, 4, 1);
+  EXPECT_LE(d.pixels_over, 8u);
+  EXPECT_LT(d.mean, 0.02);
 
   // The comparison covers the programs of draws above the bed's band (fish
   // and raised modules) and of modules that keep their rest places.
@@ -149,20 +163,9 @@ TEST_P(LayeredFrame, CoarseMeshesKeepThePicture) {
   p.coarse_meshes = false;
   const std::vector<uint8_t> full = render(w, aquarium);
   p.coarse_meshes = true;
-  size_t far_apart = 0;
-  long sum = 0;
-  for (size_t i = 0; i < coarse.size(); i += 4) {
-    int most = 0;
-    for (size_t c = i; c < i + 3; ++c) {
-      const int d = std::abs(static_cast<int>(coarse[c]) - static_cast<int>(full[c]));
-      sum += d;
-      most = std::max(most, d);
-    }
-    if (most > 32) ++far_apart;
-  }
-  const double mean = static_cast<double>(sum) / static_cast<double>(coarse.size() / 4 * 3);
-  EXPECT_LT(mean, 2.0);
-  EXPECT_LT(far_apart, coarse.size() / 4 / 40) << "mean " << mean;
+  const Difference d = difference(coarse, full, 3, 32);
+  EXPECT_LT(d.mean, 2.0);
+  EXPECT_LT(d.pixels_over, coarse.size() / 4 / 40) << "mean " << d.mean;
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LayeredFrame,
