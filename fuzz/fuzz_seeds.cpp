@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path root = argv[1];
   for (uint32_t version : {8u, 10u, 16u})
     save(root / "asset_pack_fuzz", "v" + std::to_string(version), write_asset_pack(sample_asset_pack(version, 7, 14)));
+  save(root / "asset_pack_fuzz", "v16coarse", write_asset_pack(with_sample_coarse_section(sample_asset_pack(16, 7, 14))));
   for (uint32_t version = 1; version <= 4; ++version)
     for (int habitat : {0, 4})
       save(root / "biome_pack_fuzz", "v" + std::to_string(version) + "h" + std::to_string(habitat),

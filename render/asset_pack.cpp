@@ -1,5 +1,6 @@
 #include "render/asset_pack.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/error.h"
@@ -122,6 +123,63 @@ ReefLayout read_layout(InputStream& in, uint32_t texture_entries, const std::vec
   return layout;
 }
 
+// The least and greatest vertex each batch's full mesh uses (least >
+// greatest for an empty batch).
+struct VertexSpan {
+  uint32_t least = UINT32_MAX;
+  uint32_t greatest = 0;
+};
+
+std::vector<VertexSpan> vertex_spans(const std::vector<uint8_t>& indices, const std::vector<DrawBatch>& batches) {
+  std::vector<VertexSpan> spans(batches.size());
+  for (size_t b = 0; b < batches.size(); ++b) {
+    VertexSpan& span = spans[b];
+    for (uint32_t i = 0; i < batches[b].index_count; ++i) {
+      const uint32_t v = u32_at(indices.data() + 4 * (size_t(batches[b].first_index) + i));
+      span.least = std::min(span.least, v);
+      span.greatest = std::max(span.greatest, v);
+    }
+  }
+  return spans;
+}
+
+// The coarse section, or nothing when it is absent or fails a check.
+CoarseMeshes read_coarse_meshes(InputStream& in, const PackHeader& header, const std::vector<DrawBatch>& batches,
+                                const std::vector<VertexSpan>& spans) {
+  uint8_t head[12];
+  if (!in.read_all(head, sizeof head) || std::memcmp(head, coarse_section_magic, 4) != 0) return {};
+  const uint32_t batch_count = u32_at(head + 4), index_count = u32_at(head + 8);
+  if (batch_count != header.batch_count || index_count > max_pack_indices || index_count % 3 != 0) return {};
+  std::vector<uint8_t> raw(size_t(batch_count) * coarse_range_size);
+  if (!in.read_all(raw.data(), raw.size())) return {};
+  CoarseMeshes coarse;
+  coarse.ranges.resize(batch_count);
+  for (uint32_t b = 0; b < batch_count; ++b) {
+    IndexRange& r = coarse.ranges[b];
+    r.first_index = u32_at(raw.data() + size_t(b) * coarse_range_size);
+    r.index_count = u32_at(raw.data() + size_t(b) * coarse_range_size + 4);
+    if (uint64_t(r.first_index) + r.index_count > index_count || r.index_count % 3 != 0 ||
+        r.index_count > batches[b].index_count)
+      return {};
+  }
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = read_buffer(in, size_t(index_count) * 4, 12, header.version.lane_coded(), incomplete);
+  } catch (const Error&) {
+    return {};
+  }
+  coarse.indices.resize(index_count);
+  for (uint32_t i = 0; i < index_count; ++i) coarse.indices[i] = u32_at(bytes.data() + 4 * size_t(i));
+  for (uint32_t b = 0; b < batch_count; ++b) {
+    const IndexRange& r = coarse.ranges[b];
+    for (uint32_t i = r.first_index; i < r.first_index + r.index_count; ++i) {
+      const uint32_t v = coarse.indices[i];
+      if (v < spans[b].least || v > spans[b].greatest || v >= header.vertex_count) return {};
+    }
+  }
+  return coarse;
+}
+
 }  // namespace
 
 uint32_t pack_version_from_magic(const uint8_t magic[4]) {
@@ -145,11 +203,13 @@ AssetPackTables read_asset_pack(InputStream& in, const AssetPackSinks& sinks) {
   if (sinks.vertices) sinks.vertices(vertices);
   vertices = {};
   std::vector<uint8_t> indices = read_buffer(in, size_t(header.index_count) * 4, 12, lanes, incomplete);
+  const std::vector<VertexSpan> spans = vertex_spans(indices, tables.batches);
   if (sinks.indices) sinks.indices(indices);
   indices = {};
 
   tables.centres = read_centres(in, header);
   for (auto& layout : tables.layouts) layout = read_layout(in, header.texture_count, tables.batches);
+  tables.coarse = read_coarse_meshes(in, header, tables.batches, spans);
   return tables;
 }
 

@@ -37,6 +37,9 @@ inline constexpr uint32_t texture_desc_size = 20;
 inline constexpr uint32_t draw_batch_size = 40;
 inline constexpr uint32_t batch_centre_size = 12;
 inline constexpr uint32_t reef_module_size = 104;
+// The optional section after the sixth layout that holds the coarse meshes.
+inline constexpr char coarse_section_magic[4] = {'T', 'D', 'C', 'R'};
+inline constexpr uint32_t coarse_range_size = 8;
 
 // One vertex of the shared buffer, as stored and as the vertex stage reads it.
 struct PackVertex {
@@ -62,6 +65,31 @@ static_assert(sizeof(DrawBatch) == draw_batch_size);
 
 struct BatchCentre {
   std::array<float, 3> centre{};  // model space, sorts blended fish back to front
+};
+
+// A run of the index buffer: a triangle list.
+struct IndexRange {
+  uint32_t first_index = 0;
+  uint32_t index_count = 0;
+};
+
+// Coarser meshes of some batches, for the software rasteriser, which pays
+// per triangle far more than per pixel. Each coarse mesh is a triangle list
+// over the vertices its batch's full mesh uses. ranges holds one entry per
+// batch (index_count 0: the batch has none) into indices; both are empty
+// when the pack has no valid coarse section.
+//
+// The section follows the sixth layout, where older readers stop:
+//   "TDCR", uint32 batch_count (the header's), uint32 index_count
+//   (<= 6,000,000, whole triangles), batch_count x (uint32 first_index,
+//   uint32 index_count) into the section's own indices, then the indices,
+//   lane coded (12-byte triangles) in a version-16 pack, plain otherwise.
+// A range must lie inside the section's indices, hold whole triangles and
+// no more than its batch's full mesh; every index must fall between the
+// least and greatest index of its batch's full mesh.
+struct CoarseMeshes {
+  std::vector<IndexRange> ranges;
+  std::vector<uint32_t> indices;
 };
 
 // Pack version 8..16. The renderer's version flags are at_least(8) ..
@@ -107,11 +135,14 @@ struct AssetPackTables {
   std::vector<DrawBatch> batches;
   std::vector<BatchCentre> centres;
   std::array<ReefLayout, reef_layout_count> layouts;
+  CoarseMeshes coarse;  // empty without a valid coarse section
 };
 
 // Reads and checks a whole pack in file order; every failure is a
-// tidemere::Error with the pack's fixed message. Bytes after the sixth
-// layout are not read.
+// tidemere::Error with the pack's fixed message. After the sixth layout
+// only the coarse section is read: when it is missing, short or fails any
+// check the pack still loads, with no coarse meshes, and nothing after it
+// is read.
 AssetPackTables read_asset_pack(InputStream& in, const AssetPackSinks& sinks);
 
 // Batch numbers with all opaque batches first and all blended after, each
@@ -167,7 +198,18 @@ struct PackObjects {
   std::vector<uint8_t> closed;
   // Per batch, where its vertices rest and whether they stay there.
   std::vector<BatchExtent> extents;
+  // Per batch, its coarse mesh in index_buffer (after the full meshes) and
+  // whether that closes as closed says of the full one; empty when the pack
+  // has none, index_count 0 for a batch without one.
+  std::vector<IndexRange> coarse;
+  std::vector<uint8_t> coarse_closed;
 };
+
+// The range a draw of the batch uses: its coarse mesh when coarse is asked
+// for and the batch has one, else its full mesh.
+IndexRange batch_range(const PackObjects& objects, uint32_t batch, bool coarse);
+// Whether that range may be drawn with its back faces culled.
+bool range_closed(const PackObjects& objects, uint32_t batch, bool coarse);
 
 inline constexpr const char* cannot_open_pack_message =
     "Cannot open assets/aquarium/aquarium.tdp next to the application";

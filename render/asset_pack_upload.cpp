@@ -64,9 +64,16 @@ void load_pack_objects(InputStream& in, PackObjects& objects) {
   sinks.indices = [&](std::vector<uint8_t>& bytes) {
     indices.resize(bytes.size() / 4);
     std::memcpy(indices.data(), bytes.data(), indices.size() * 4);
-    make_immutable_buffer(bytes, true, "GPU buffer allocation failed", objects.index_buffer);
   };
   AssetPackTables tables = read_asset_pack(in, sinks);
+  // One index buffer: the full meshes as stored, then the coarse ones.
+  const uint32_t full_count = static_cast<uint32_t>(indices.size());
+  indices.insert(indices.end(), tables.coarse.indices.begin(), tables.coarse.indices.end());
+  {
+    std::vector<uint8_t> bytes(indices.size() * 4);
+    std::memcpy(bytes.data(), indices.data(), bytes.size());
+    make_immutable_buffer(bytes, true, "GPU buffer allocation failed", objects.index_buffer);
+  }
   objects.version = tables.header.version;
   objects.batches = std::move(tables.batches);
   objects.centres = std::move(tables.centres);
@@ -74,11 +81,36 @@ void load_pack_objects(InputStream& in, PackObjects& objects) {
   objects.draw_order = build_draw_order(objects.batches);
   objects.closed.clear();
   objects.extents.clear();
+  objects.coarse.clear();
+  objects.coarse_closed.clear();
+  std::vector<SurfaceClosure> closures;
   for (const DrawBatch& b : objects.batches) {
-    objects.closed.push_back(cull_back_faces(surface_closure(vertices, indices, b.first_index, b.index_count)) ? 1 : 0);
+    closures.push_back(surface_closure(vertices, indices, b.first_index, b.index_count));
+    objects.closed.push_back(cull_back_faces(closures.back()) ? 1 : 0);
     objects.extents.push_back(batch_extent(vertices, indices, b.first_index, b.index_count));
   }
+  for (size_t b = 0; b < tables.coarse.ranges.size(); ++b) {
+    const IndexRange& r = tables.coarse.ranges[b];
+    const IndexRange placed{full_count + r.first_index, r.index_count};
+    objects.coarse.push_back(placed);
+    const bool closed =
+        r.index_count > 0 &&
+        cull_coarse_back_faces(closures[b], surface_closure(vertices, indices, placed.first_index, placed.index_count));
+    objects.coarse_closed.push_back(closed ? 1 : 0);
+  }
   objects.roles = resolve_texture_roles(objects.version, tables.header.texture_count, objects.batches);
+}
+
+IndexRange batch_range(const PackObjects& objects, uint32_t batch, bool coarse) {
+  if (coarse && batch < objects.coarse.size() && objects.coarse[batch].index_count > 0) return objects.coarse[batch];
+  if (batch >= objects.batches.size()) return {};
+  return {objects.batches[batch].first_index, objects.batches[batch].index_count};
+}
+
+bool range_closed(const PackObjects& objects, uint32_t batch, bool coarse) {
+  if (coarse && batch < objects.coarse.size() && objects.coarse[batch].index_count > 0)
+    return batch < objects.coarse_closed.size() && objects.coarse_closed[batch] != 0;
+  return batch < objects.closed.size() && objects.closed[batch] != 0;
 }
 
 void load_pack_objects(const std::filesystem::path& path, PackObjects& objects) {

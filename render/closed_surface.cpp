@@ -78,10 +78,15 @@ SurfaceClosure surface_closure(std::span<const uint8_t> vertices, std::span<cons
   }
   SurfaceClosure closure;
   closure.open_edges = static_cast<double>(open) / static_cast<double>(edges.size());
+  closure.open_count = open;
   closure.volume = volume / 6.0;
   return closure;
 }
 
 bool cull_back_faces(const SurfaceClosure& closure) { return closure.open_edges <= 0.12 && closure.volume > 0; }
+
+bool cull_coarse_back_faces(const SurfaceClosure& full, const SurfaceClosure& coarse) {
+  return cull_back_faces(full) && coarse.open_edges < 1 && coarse.open_count <= full.open_count && coarse.volume > 0;
+}
 
 }  // namespace tidemere

@@ -5,6 +5,7 @@
 // in the sand, the mouth, a seam hidden under another part).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -15,6 +16,7 @@ struct SurfaceClosure {
   // share not met as often in the other direction: 0 for a closed,
   // consistently wound surface.
   double open_edges = 1;
+  size_t open_count = 0;  // how many directed edges that is
   // Enclosed volume, positive when the counter-clockwise faces point out.
   double volume = 0;
 };
@@ -29,5 +31,11 @@ SurfaceClosure surface_closure(std::span<const uint8_t> vertices, std::span<cons
 // Whether a surface may be drawn with its back faces culled: closed but for
 // a few openings, and facing out.
 bool cull_back_faces(const SurfaceClosure& closure);
+
+// The same for a coarser mesh of a surface over its vertices. Collapsing
+// inner edges raises the share of the openings' edges without opening
+// anything, so the coarse mesh may be culled where the full one may, as long
+// as it has no more open edges and still faces out.
+bool cull_coarse_back_faces(const SurfaceClosure& full, const SurfaceClosure& coarse);
 
 }  // namespace tidemere

@@ -62,12 +62,14 @@ void render_fish_shadow(const GpuScene& scene, int layout, std::span<const Fish>
 
   const std::vector<DrawBatch>& batches = pack_batches(scene);
   const PackVersion& version = pack_version(scene);
-  auto draw = [&](const DrawBatch& batch, const ObjectFrame& block, const CasterParams& params) {
-    bind.views[0] = pack_texture_view(scene, batch.pigment_texture);
+  // The software device casts with the coarse meshes it draws.
+  auto draw = [&](uint32_t b, const ObjectFrame& block, const CasterParams& params) {
+    bind.views[0] = pack_texture_view(scene, batches[b].pigment_texture);
     gpu::apply_bindings(bind);
     gpu::apply_uniforms(0, {&block, sizeof(block)});
     gpu::apply_uniforms(1, {&params, sizeof(params)});
-    if (batch.index_count > 0) gpu::draw(static_cast<int>(batch.first_index), static_cast<int>(batch.index_count), 1);
+    const IndexRange range = batch_range(scene.pack, b, p.coarse_meshes);
+    if (range.index_count > 0) gpu::draw(static_cast<int>(range.first_index), static_cast<int>(range.index_count), 1);
   };
 
   gpu::apply_pipeline(p.caster_opaque);
@@ -88,7 +90,7 @@ void render_fish_shadow(const GpuScene& scene, int layout, std::span<const Fish>
     const DrawBatch& batch = batches[module.batch];
     const ObjectFrame block = module_object_frame(module, batch.kind, fish, view.light_vp, view.clock);
     use(whole(batch) ? p.caster_fill : p.caster_opaque);
-    draw(batch, block, module_caster_params(batch.kind, version));
+    draw(module.batch, block, module_caster_params(batch.kind, version));
   }
 
   for (uint32_t b : pack_draw_order(scene)) {
@@ -106,7 +108,7 @@ void render_fish_shadow(const GpuScene& scene, int layout, std::span<const Fish>
         applied = pipeline;
       }
       pipeline_ready = true;
-      draw(batch, fish_blocks[i], params);
+      draw(b, fish_blocks[i], params);
     }
   }
   gpu::end_pass();

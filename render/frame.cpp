@@ -534,12 +534,12 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
       const int mode = shading_mode(batches[b], object_class, version);
       if (!surface_may_discard(object_class, mode, coverage)) return;
       draw_batch(renderer, layout, b, block, object_class, tint, view, applied, OpaqueLayer::depth);
-      count_piece(batches[b].index_count / 3);
+      count_piece(batch_range(s.pack, b, s.pipelines.coarse_meshes).index_count / 3);
     });
     hand_over(true);
     each_opaque(false, [&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint) {
       draw_batch(renderer, layout, b, block, object_class, tint, view, applied, OpaqueLayer::colour);
-      count_piece(batches[b].index_count / 3);
+      count_piece(batch_range(s.pack, b, s.pipelines.coarse_meshes).index_count / 3);
     });
     hand_over();
     gpu::mark_stage_group("water colour");
@@ -578,9 +578,8 @@ void draw_batch(ReefRenderer& renderer, int layout, uint32_t batch_index, const 
   const DrawBatch& batch = pack_batches(s)[batch_index];
   const PackVersion& version = pack_version(s);
   ReefPipelines& p = renderer.scene.pipelines;
-  const std::vector<uint8_t>& closed = s.pack.closed;
-  const bool culled =
-      p.cull_closed && !batch.blended && batch_index < closed.size() && closed[batch_index] != 0;
+  const bool coarse = p.coarse_meshes;
+  const bool culled = p.cull_closed && !batch.blended && range_closed(s.pack, batch_index, coarse);
   gpu::Pipeline pipeline = batch.blended ? p.habitat_blended : culled ? p.habitat_opaque_culled : p.habitat_opaque;
   if (!batch.blended && layer == OpaqueLayer::depth) {
     // A batch whose coverage never falls below the cut-off needs no test.
@@ -626,9 +625,8 @@ void draw_batch(ReefRenderer& renderer, int layout, uint32_t batch_index, const 
   const SurfaceFrame surface = surface_frame(batch, object_class, tint, version, renderer.natural_colour, view);
   gpu::apply_uniforms(0, {&block, sizeof(block)});
   gpu::apply_uniforms(1, {&surface, sizeof(surface)});
-  if (batch.index_count > 0) {
-    gpu::draw(static_cast<int>(batch.first_index), static_cast<int>(batch.index_count), 1);
-  }
+  const IndexRange range = batch_range(s.pack, batch_index, coarse);
+  if (range.index_count > 0) gpu::draw(static_cast<int>(range.first_index), static_cast<int>(range.index_count), 1);
 }
 
 void place_reef_specimen(std::vector<Fish>& fish, int index, float angle) {
@@ -655,6 +653,9 @@ void place_specimen(ReefRenderer& renderer, Aquarium& aquarium, int index, float
     return;
   }
   place_reef_specimen(aquarium.school.fish, index, angle);
+  // The specimen stands far nearer the camera than the school ever comes,
+  // nearer than the coarse meshes are made for: it shows the full ones.
+  renderer.scene.pipelines.coarse_meshes = false;
 }
 
 void release(ReefRenderer& renderer) {

@@ -368,6 +368,7 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
   out.display = display;
   out.layered_opaque = false;
   out.cull_closed = false;
+  out.coarse_meshes = software_device;
   // The layered variants below are edited GLSL made for the software
   // rasteriser alone; any other device draws one layer with the general
   // programs (and Direct3D has no HLSL for edited sources).
@@ -545,6 +546,7 @@ void release_reef_pipelines(ReefPipelines& p) {
   pipeline(p.surface_depth_culled);
   pipeline(p.surface_fill_culled);
   p.cull_closed = false;
+  p.coarse_meshes = false;
   pipeline(p.caster_fill);
   shader(p.caster_fill_shader);
   pipeline(p.surface_colour);

@@ -120,6 +120,11 @@ struct ReefPipelines {
   // triangle, hidden or not, and a closed surface's back faces are always
   // behind its front faces.
   bool cull_closed = false;
+  // The software rasteriser draws the coarse meshes of the reef modules and
+  // fish bodies where the pack has them (PackObjects::coarse), in every
+  // pass: it pays per triangle, and each small triangle shades the 4 x 4
+  // blocks it touches again. Any other device draws the full meshes.
+  bool coarse_meshes = false;
   // Made on first use in layered frames.
   std::vector<SurfaceVariant> surface_variants;
   gpu::Environment display;  // the frame targets the variants draw into

@@ -14,8 +14,8 @@ packages=(
   libx11-dev libxi-dev libxrandr-dev libxft-dev libfontconfig-dev
   # shader compilation
   glslang-tools spirv-cross
-  # texture payloads and content tools
-  libwebp-dev libsquish-dev zlib1g-dev
+  # texture payloads and content tools (meshoptimizer: the coarse meshes)
+  libwebp-dev libsquish-dev zlib1g-dev libmeshoptimizer-dev
   # decodes the recorded footage the gesture network is fitted to
   ffmpeg
   libfreetype-dev libharfbuzz-dev fonts-noto-cjk fonts-noto-core fonts-dejavu-core

@@ -209,6 +209,78 @@ TEST(AssetPack, TruncatedSectionsNameThePack) {
         << "cut at " << cut;
 }
 
+TEST(AssetPack, ReadsTheCoarseSection) {
+  for (uint32_t version : {16u, 9u}) {
+    const AssetPackInput input = with_sample_coarse_section(sample_asset_pack(version, 9, 15));
+    const CoarseMeshes coarse = read_pack(write_asset_pack(input)).tables.coarse;
+    ASSERT_EQ(coarse.ranges.size(), 15u) << version;
+    for (size_t b = 0; b < 15; ++b) {
+      EXPECT_EQ(coarse.ranges[b].first_index, input.coarse_ranges[b].first_index) << b;
+      EXPECT_EQ(coarse.ranges[b].index_count, input.coarse_ranges[b].index_count) << b;
+    }
+    EXPECT_EQ(coarse.indices, input.coarse_indices) << version;
+  }
+  // Without the section, or with a section that fails a check, the pack
+  // loads with no coarse meshes.
+  const ReadBack plain = read_pack(write_asset_pack(sample_asset_pack(16, 9, 15)));
+  EXPECT_TRUE(plain.tables.coarse.ranges.empty());
+  EXPECT_TRUE(plain.tables.coarse.indices.empty());
+}
+
+TEST(AssetPack, DamagedCoarseSectionsFallBackToTheFullMeshes) {
+  // Section offsets: magic, batch count, index count, 15 ranges, then the
+  // 8 x 3 indices.
+  const auto field = [](size_t offset, uint32_t value) {
+    return [=](std::vector<uint8_t>& b, const AssetPackLayout& l) { put_u32(b, l.end + offset, value); };
+  };
+  const auto range = [&](size_t batch, size_t word, uint32_t value) { return field(12 + 8 * batch + 4 * word, value); };
+  const size_t indices_at = 12 + 8 * 15;
+  struct Case {
+    const char* name;
+    uint32_t version;
+    std::function<void(std::vector<uint8_t>&, const AssetPackLayout&)> change;
+    bool kept;
+  } cases[] = {
+      {"valid", 9, [](std::vector<uint8_t>&, const AssetPackLayout&) {}, true},
+      {"magic", 9, [](std::vector<uint8_t>& b, const AssetPackLayout& l) { b[l.end + 3] = 'X'; }, false},
+      {"14 batches", 9, field(4, 14), false},
+      {"16 batches", 9, field(4, 16), false},
+      {"index count not whole triangles", 9, field(8, 23), false},
+      {"index count past the limit", 9, field(8, 6'000'003), false},
+      {"index count above the indices", 9, field(8, 27), false},
+      {"range past the indices", 9, range(14, 0, 22), false},
+      {"first index overflows", 9, range(14, 0, 0xFFFFFFFE), false},
+      {"range not whole triangles", 9, range(1, 1, 2), false},
+      {"range longer than its full mesh", 9, range(0, 1, 6), false},
+      {"index below its batch", 9, field(indices_at + 4 * 3, 1), false},
+      {"index above its batch", 9, field(indices_at + 4 * 3, 5), false},
+      {"index at its batch's last vertex", 9, field(indices_at + 4 * 3, 4), true},
+      {"lane-coded indices", 16, [](std::vector<uint8_t>&, const AssetPackLayout&) {}, true},
+      {"lane mode out of range", 16, [&](std::vector<uint8_t>& b, const AssetPackLayout& l) { b[l.end + indices_at] = 9; },
+       false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = write_asset_pack(with_sample_coarse_section(sample_asset_pack(c.version, 9, 15)));
+    c.change(bytes, asset_pack_layout(bytes));
+    ReadBack back;
+    EXPECT_EQ(error_text([&] { back = read_pack(bytes); }), "") << c.name;
+    EXPECT_EQ(back.tables.coarse.ranges.size(), c.kept ? 15u : 0u) << c.name;
+    EXPECT_EQ(back.tables.coarse.indices.size(), c.kept ? 24u : 0u) << c.name;
+    EXPECT_EQ(back.tables.layouts[5].modules.size(), 1u) << c.name;
+  }
+  // Cut anywhere inside the section, the pack loads without it.
+  for (uint32_t version : {16u, 9u}) {
+    const std::vector<uint8_t> bytes = write_asset_pack(with_sample_coarse_section(sample_asset_pack(version, 9, 15)));
+    const size_t end = asset_pack_layout(bytes).end;
+    for (size_t cut = end; cut < bytes.size(); ++cut) {
+      ReadBack back;
+      EXPECT_EQ(error_text([&] { back = read_pack(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut))); }), "")
+          << "cut at " << cut;
+      EXPECT_TRUE(back.tables.coarse.ranges.empty()) << "cut at " << cut;
+    }
+  }
+}
+
 TEST(AssetPack, DrawOrderPutsBlendedBatchesLast) {
   std::vector<DrawBatch> batches(7);
   const uint32_t blended[] = {0, 2, 0, 1, 0, 0, 3};

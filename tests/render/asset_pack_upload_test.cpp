@@ -44,6 +44,37 @@ TEST_F(AssetPackUpload, CreatesEveryObject) {
   EXPECT_NE(gpu::query_image_state(first), gpu::ResourceState::Valid);
 }
 
+// The coarse meshes follow the full ones in the index buffer; a batch
+// without one, or a pack without the section, draws its full mesh.
+TEST_F(AssetPackUpload, CoarseMeshesFollowTheFullOnes) {
+  struct Case {
+    bool section, coarse;
+    uint32_t batch, first_index, index_count;
+  } cases[] = {
+      {true, true, 0, 45, 3},  {true, true, 4, 51, 3},  {true, true, 1, 3, 3},   {true, false, 4, 12, 3},
+      {false, true, 4, 12, 3}, {true, true, 15, 0, 0}, {false, false, 15, 0, 0},
+  };
+  for (const bool section : {true, false}) {
+    AssetPackInput input = sample_asset_pack(16, 9, 15);
+    if (section) input = with_sample_coarse_section(input);
+    const std::vector<uint8_t> bytes = write_asset_pack(input);
+    PackObjects objects;
+    InputStream in = stream_of(bytes);
+    load_pack_objects(in, objects);
+    EXPECT_EQ(objects.coarse.size(), section ? 15u : 0u);
+    EXPECT_EQ(objects.coarse_closed.size(), objects.coarse.size());
+    for (const Case& c : cases) {
+      if (c.section != section) continue;
+      const IndexRange r = batch_range(objects, c.batch, c.coarse);
+      EXPECT_EQ(r.first_index, c.first_index) << c.batch << " " << c.coarse << " " << section;
+      EXPECT_EQ(r.index_count, c.index_count) << c.batch << " " << c.coarse << " " << section;
+      // One open triangle is never culled, coarse or not.
+      EXPECT_FALSE(range_closed(objects, c.batch, c.coarse));
+    }
+    release_pack_objects(objects);
+  }
+}
+
 TEST_F(AssetPackUpload, FailuresKeepWhatWasMadeForRelease) {
   std::vector<uint8_t> bytes = write_asset_pack(sample_asset_pack(16));
   const AssetPackLayout layout = asset_pack_layout(bytes);
@@ -52,7 +83,10 @@ TEST_F(AssetPackUpload, FailuresKeepWhatWasMadeForRelease) {
   InputStream in = stream_of(bytes);
   EXPECT_EQ(error_text([&] { load_pack_objects(in, objects); }), "Incomplete native aquarium asset pack");
   ASSERT_EQ(objects.textures.size(), 7u);
-  EXPECT_EQ(gpu::query_buffer_state(objects.index_buffer), gpu::ResourceState::Valid);
+  EXPECT_EQ(gpu::query_buffer_state(objects.vertex_buffer), gpu::ResourceState::Valid);
+  // The index buffer, which takes the coarse meshes after the full ones, is
+  // made once the whole pack is read.
+  EXPECT_NE(gpu::query_buffer_state(objects.index_buffer), gpu::ResourceState::Valid);
   release_pack_objects(objects);
 
   PackObjects missing;

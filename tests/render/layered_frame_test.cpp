@@ -2,7 +2,8 @@
 // surface and water programs specialised by kind and row band, colour where
 // the depth is final, the water's light shafts from a small map); the
 // picture must be the one the general programs draw in a single layer. Every reef layout of the generated pack, day and
-// night, with a full school, rendered both ways on the same world.
+// night, with a full school, rendered both ways on the same world. It also
+// draws the pack's coarse meshes, which must keep the picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,50 +70,74 @@ std::vector<uint8_t> render(World& w, Aquarium& aquarium) {
   return pixels;
 }
 
+// How far two BGRA pictures lie apart: the mean difference over the first
+// channels of each pixel, and how many pixels differ by more than step in
+// one of them.
+struct Difference {
+  double mean = 0;
+  size_t pixels_over = 0;
+};
+
+Difference difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t channels, int step) {
+  Difference out;
+  long sum = 0;
+  for (size_t i = 0; i < a.size(); i += 4) {
+    int most = 0;
+    for (size_t c = i; c < i + channels; ++c) {
+      const int d = std::abs(static_cast<int>(a[c]) - static_cast<int>(b[c]));
+      sum += d;
+      most = std::max(most, d);
+    }
+    if (most > step) ++out.pixels_over;
+  }
+  out.mean = static_cast<double>(sum) / static_cast<double>(a.size() / 4 * channels);
+  return out;
+}
+
 struct Case {
   int layout;
   bool night;
 };
+
+// A full school twelve seconds into the layout.
+Aquarium settled_aquarium(World& w, const Case& c) {
+  Aquarium aquarium = make_aquarium(4711);
+  aquarium.host.layouts = std::span<const ReefLayout>(w.renderer.scene.pack.layouts);
+  aquarium.host.clock_rect = [](int, float) { return ClockRect{}; };
+  aquarium.host.local_hour = [] { return 12; };
+  aquarium.director.lighting = c.night ? LightingMode::night : LightingMode::day;
+  aquarium.director.night = c.night;
+  start_life(aquarium);
+  set_count(aquarium, 28);
+  load_scene(aquarium, c.layout);
+  for (int i = 0; i < 12 * 15; ++i) simulation_step(aquarium, 1.0 / 15.0, false);
+  return aquarium;
+}
 
 class LayeredFrame : public ::testing::TestWithParam<Case> {};
 
 TEST_P(LayeredFrame, MatchesTheSingleLayerFrame) {
   World& w = world();
   ASSERT_TRUE(w.renderer.scene.pipelines.layered_opaque);
-  Aquarium aquarium = make_aquarium(4711);
-  aquarium.host.layouts = std::span<const ReefLayout>(w.renderer.scene.pack.layouts);
-  aquarium.host.clock_rect = [](int, float) { return ClockRect{}; };
-  aquarium.host.local_hour = [] { return 12; };
-  aquarium.director.lighting = GetParam().night ? LightingMode::night : LightingMode::day;
-  aquarium.director.night = GetParam().night;
-  start_life(aquarium);
-  set_count(aquarium, 28);
-  load_scene(aquarium, GetParam().layout);
-  for (int i = 0; i < 12 * 15; ++i) simulation_step(aquarium, 1.0 / 15.0, false);
+  Aquarium aquarium = settled_aquarium(w, GetParam());
+  ReefPipelines& p = w.renderer.scene.pipelines;
   render(w, aquarium);  // the scene change settles
 
+  // Both with the full meshes: the coarse ones are compared below.
+  p.coarse_meshes = false;
   const std::vector<uint8_t> layered = render(w, aquarium);
-  w.renderer.scene.pipelines.layered_opaque = false;
+  p.layered_opaque = false;
   const std::vector<uint8_t> single = render(w, aquarium);
-  w.renderer.scene.pipelines.layered_opaque = true;
+  p.layered_opaque = true;
+  p.coarse_meshes = true;
 
   // A pixel may differ by more than a step only where two surfaces meet at
   // exactly the same depth: a handful in a frame, never a patch. The open
   // water reads its light shafts from their filtered map, which moves its
   // colour by a step at most.
-  size_t differing = 0;
-  long sum = 0;
-  for (size_t i = 0; i < layered.size(); i += 4) {
-    int most = 0;
-    for (size_t c = i; c < i + 4; ++c) {
-      const int d = std::abs(static_cast<int>(layered[c]) - static_cast<int>(single[c]));
-      sum += d;
-      most = std::max(most, d);
-    }
-    if (most > 1) ++differing;
-  }
-  EXPECT_LE(differing, 8u);
-  EXPECT_LT(static_cast<double>(sum) / static_cast<double>(layered.size()), 0.02);
+  const Difference d = difference(layered, single, 4, 1);
+  EXPECT_LE(d.pixels_over, 8u);
+  EXPECT_LT(d.mean, 0.02);
 
   // The comparison covers the programs of draws above the bed's band (fish
   // and raised modules) and of modules that keep their rest places.
@@ -123,6 +148,26 @@ TEST_P(LayeredFrame, MatchesTheSingleLayerFrame) {
   }
   EXPECT_TRUE(above_bed);
   EXPECT_TRUE(resting_module);
+}
+
+// The coarse meshes the software device draws stay within a fraction of a
+// pixel of the full ones: the picture moves by less than two steps per
+// channel on average (0.3 to 1.3 here), and far only along outlines (under
+// 1.5% of the pixels).
+TEST_P(LayeredFrame, CoarseMeshesKeepThePicture) {
+  World& w = world();
+  ReefPipelines& p = w.renderer.scene.pipelines;
+  ASSERT_TRUE(p.coarse_meshes);
+  ASSERT_FALSE(w.renderer.scene.pack.coarse.empty());
+  Aquarium aquarium = settled_aquarium(w, GetParam());
+  render(w, aquarium);  // the scene change settles
+  const std::vector<uint8_t> coarse = render(w, aquarium);
+  p.coarse_meshes = false;
+  const std::vector<uint8_t> full = render(w, aquarium);
+  p.coarse_meshes = true;
+  const Difference d = difference(coarse, full, 3, 32);
+  EXPECT_LT(d.mean, 2.0);
+  EXPECT_LT(d.pixels_over, coarse.size() / 4 / 40) << "mean " << d.mean;
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LayeredFrame,

@@ -59,6 +59,16 @@ TEST(ProgramVariants, EveryKindOfSurfaceCompilesOnTheDevice) {
   ReefPipelines p;
   create_reef_pipelines(p, gpu::Environment{}, true);
   EXPECT_TRUE(p.layered_opaque);
+  EXPECT_TRUE(p.coarse_meshes);
+  {
+    // Any other device draws one layer of the full meshes.
+    ReefPipelines general;
+    create_reef_pipelines(general, gpu::Environment{}, false);
+    EXPECT_FALSE(general.layered_opaque);
+    EXPECT_FALSE(general.coarse_meshes);
+    EXPECT_FALSE(general.cull_closed);
+    release_reef_pipelines(general);
+  }
   struct Kind {
     int object_class, mode, coverage;
     bool blended, may_discard;

@@ -398,6 +398,44 @@ TEST_F(AquariumAssets, AFullReefFrameFitsTheSoftwareRasteriser) {
   EXPECT_LT(clock, 4u + 2 * 100);
 }
 
+// The software device's coarse meshes: every reef module that can lose a
+// tenth of its triangles and every fish body has one, over its own batch's
+// vertices; the floor tile, eyes and fins keep their full meshes. The pack
+// carries them, and the frame the software device draws is lighter.
+TEST_F(AquariumAssets, CoarseMeshesForModulesAndFishBodies) {
+  size_t modules_with = 0;
+  for (size_t i = 0; i < content_->batches.size(); ++i) {
+    const ContentBatch& b = content_->batches[i];
+    const bool module = b.kind >= 10 && b.kind <= 23;
+    const bool fish_body = (b.kind == 1 || b.kind >= 30) && b.blended == 0 && b.material[0] >= 0.01f;
+    if (!module && !fish_body) {
+      EXPECT_TRUE(b.coarse_indices.empty()) << "batch " << i;
+      continue;
+    }
+    if (fish_body) EXPECT_FALSE(b.coarse_indices.empty()) << "batch " << i;
+    if (b.coarse_indices.empty()) continue;
+    modules_with += module ? 1 : 0;
+    EXPECT_EQ(b.coarse_indices.size() % 3, 0u) << "batch " << i;
+    EXPECT_LE(b.coarse_indices.size() * 10, b.mesh.indices.size() * 9) << "batch " << i;
+    for (uint32_t v : b.coarse_indices) ASSERT_LT(v, b.mesh.vertices.size()) << "batch " << i;
+  }
+  EXPECT_GE(modules_with, 10u);
+
+  InputStream in = InputStream::from_memory(pack_->data(), pack_->size());
+  const AssetPackTables tables = read_asset_pack(in, {});
+  ASSERT_EQ(tables.coarse.ranges.size(), content_->batches.size());
+  for (size_t i = 0; i < content_->batches.size(); ++i)
+    EXPECT_EQ(tables.coarse.ranges[i].index_count, content_->batches[i].coarse_indices.size()) << "batch " << i;
+
+  for (int l = 0; l < reef_layout_count; ++l) {
+    const PassTriangles full = layout_triangles(*content_, l, 28);
+    const PassTriangles coarse = layout_triangles(*content_, l, 28, floor_mosaic_tiles, true);
+    EXPECT_EQ(coarse.floor, full.floor);
+    EXPECT_LT(coarse.modules * 10, full.modules * 9) << "layout " << l;
+    EXPECT_LT(coarse.fish * 4, full.fish * 3) << "layout " << l;
+  }
+}
+
 TEST(HabitatBudget, EveryFullHabitatFrameFitsTheReefBudget) {
   // The habitat scenes run on the same software rasteriser as the reefs: a
   // full population's frame, and its shadow cast, stay inside the budget a

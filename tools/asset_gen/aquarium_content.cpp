@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tools/asset_gen/caustics.h"
+#include "tools/asset_gen/coarse_mesh.h"
 #include "tools/asset_gen/fish_mesh.h"
 #include "tools/asset_gen/fish_paint.h"
 #include "tools/asset_gen/floor_tile.h"
@@ -125,6 +126,7 @@ AquariumContent build_aquarium_content() {
   add_texture(c, "grain_response", sand_grain_response(), TextureStorage::Rgba8);
   add_texture(c, "detail", water_detail_map(), TextureStorage::Rgba8);
   add_texture(c, "stone", stone_map(), TextureStorage::WebpLossy);
+  add_coarse_meshes(c);
   return c;
 }
 

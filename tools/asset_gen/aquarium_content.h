@@ -41,6 +41,9 @@ struct ContentBatch {
   uint32_t blended = 0;
   std::array<float, 4> material{1, 1, 1, 1};
   Mesh mesh;
+  // The software device's coarser triangle list over mesh's vertices
+  // (coarse_mesh.h); empty: it draws the full mesh.
+  std::vector<uint32_t> coarse_indices;
 };
 
 struct AquariumContent {

@@ -2,7 +2,8 @@
 // Generates the aquarium pack; --dump-png also writes every texture as PNG
 // and --preview a plain software rendering of every layout and of the fish,
 // for a look at the art without the renderer; --triangles prints the
-// triangles of every batch and of each layout's frame with FISH fish.
+// triangles of every batch and of each layout's frame with FISH fish, in
+// full and with the coarse meshes the software device draws.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -60,11 +61,14 @@ int main(int argc, char** argv) {
     if (triangle_fish >= 0) {
       using namespace tidemere::asset_gen;
       for (size_t b = 0; b < content.batches.size(); ++b)
-        std::printf("batch %2zu kind %2u: %7zu triangles\n", b, content.batches[b].kind, batch_triangles(content.batches[b]));
+        std::printf("batch %2zu kind %2u: %7zu triangles, coarse %7zu\n", b, content.batches[b].kind,
+                    batch_triangles(content.batches[b]), content.batches[b].coarse_indices.size() / 3);
       for (int l = 0; l < tidemere::reef_layout_count; ++l) {
-        const PassTriangles t = layout_triangles(content, l, triangle_fish);
-        std::printf("layout %d: floor %zu modules %zu fish %zu, main pass %zu, shadow pass %zu\n", l, t.floor, t.modules,
-                    t.fish, t.main_pass(), t.shadow_pass());
+        for (const bool coarse : {false, true}) {
+          const PassTriangles t = layout_triangles(content, l, triangle_fish, floor_mosaic_tiles, coarse);
+          std::printf("layout %d%s: floor %zu modules %zu fish %zu, main pass %zu, shadow pass %zu\n", l,
+                      coarse ? " coarse" : "", t.floor, t.modules, t.fish, t.main_pass(), t.shadow_pass());
+        }
       }
     }
     if (!output.empty() && !tidemere::asset_gen::write_file_atomically(output, tidemere::asset_gen::write_aquarium_pack(content))) {

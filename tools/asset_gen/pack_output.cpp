@@ -56,6 +56,9 @@ AssetPackInput pack_input(const AquariumContent& content) {
     for (const MeshVertex& v : b.mesh.vertices) in.vertices.push_back(packed(v));
     for (uint32_t i : b.mesh.indices) in.indices.push_back(base + i);
     in.batches.push_back(d);
+    IndexRange coarse{static_cast<uint32_t>(in.coarse_indices.size()), static_cast<uint32_t>(b.coarse_indices.size())};
+    for (uint32_t i : b.coarse_indices) in.coarse_indices.push_back(base + i);
+    in.coarse_ranges.push_back(coarse);
     const Vec3 c = mesh_centre(b.mesh);
     in.centres.push_back(BatchCentre{{c.x, c.y, c.z}});
   }

@@ -13,12 +13,14 @@ bool is_fish_kind(uint32_t kind) { return kind == 1 || kind >= 30; }
 
 }  // namespace
 
-size_t batch_triangles(const ContentBatch& batch) { return batch.mesh.indices.size() / 3; }
+size_t batch_triangles(const ContentBatch& batch, bool coarse) {
+  return (coarse && !batch.coarse_indices.empty() ? batch.coarse_indices.size() : batch.mesh.indices.size()) / 3;
+}
 
-size_t heaviest_fish_triangles(const AquariumContent& content) {
+size_t heaviest_fish_triangles(const AquariumContent& content, bool coarse) {
   std::map<uint32_t, size_t> per_kind;
   for (const ContentBatch& b : content.batches)
-    if (is_fish_kind(b.kind)) per_kind[b.kind] += batch_triangles(b);
+    if (is_fish_kind(b.kind)) per_kind[b.kind] += batch_triangles(b, coarse);
   size_t most = 0;
   for (const auto& [kind, count] : per_kind) most = std::max(most, count);
   return most;
@@ -30,13 +32,14 @@ size_t clock_triangles() {
   return 2 * 2 + 2 * bubbles;
 }
 
-PassTriangles layout_triangles(const AquariumContent& content, int layout, int fish_count, size_t floor_tiles) {
+PassTriangles layout_triangles(const AquariumContent& content, int layout, int fish_count, size_t floor_tiles,
+                               bool coarse) {
   PassTriangles t;
   for (const ContentBatch& b : content.batches)
-    if (b.kind == 3) t.floor += batch_triangles(b) * floor_tiles;
+    if (b.kind == 3) t.floor += batch_triangles(b, coarse) * floor_tiles;
   for (const ReefModule& m : content.layouts.at(static_cast<size_t>(layout)).modules)
-    t.modules += batch_triangles(content.batches.at(m.batch));
-  t.fish = heaviest_fish_triangles(content) * static_cast<size_t>(std::max(0, fish_count));
+    t.modules += batch_triangles(content.batches.at(m.batch), coarse);
+  t.fish = heaviest_fish_triangles(content, coarse) * static_cast<size_t>(std::max(0, fish_count));
   t.clock = clock_triangles();
   return t;
 }

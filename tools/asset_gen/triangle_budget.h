@@ -24,17 +24,19 @@ struct PassTriangles {
   size_t shadow_pass() const { return modules + fish; }  // the floor casts nothing
 };
 
-size_t batch_triangles(const ContentBatch& batch);
+// coarse: what the software device draws (a batch's coarse mesh where it
+// has one).
+size_t batch_triangles(const ContentBatch& batch, bool coarse = false);
 
 // Triangles of the heaviest fish species (all its batches together).
-size_t heaviest_fish_triangles(const AquariumContent& content);
+size_t heaviest_fish_triangles(const AquariumContent& content, bool coarse = false);
 
 // The clock furnishing in any scene: the contact shadow and the face (two
 // quads) and two triangles per time bubble of the time with most bubbles.
 size_t clock_triangles();
 
 PassTriangles layout_triangles(const AquariumContent& content, int layout, int fish_count,
-                               size_t floor_tiles = floor_mosaic_tiles);
+                               size_t floor_tiles = floor_mosaic_tiles, bool coarse = false);
 
 // A habitat frame draws every scenery model once and every placed animal's
 // model once; its shadow cast leaves out the floaters (jellies), the light

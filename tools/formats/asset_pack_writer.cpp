@@ -87,6 +87,21 @@ std::vector<uint8_t> write_asset_pack(const AssetPackInput& input, const std::ve
   for (const BatchCentre& c : input.centres)
     for (float f : c.centre) append_f32(out, f);
   for (const ReefLayout& layout : input.layouts) append_layout(out, layout);
+  if (!input.coarse_ranges.empty()) {
+    append_bytes(out, coarse_section_magic, 4);
+    append_u32(out, uint32_t(input.coarse_ranges.size()));
+    append_u32(out, uint32_t(input.coarse_indices.size()));
+    for (const IndexRange& r : input.coarse_ranges) {
+      append_u32(out, r.first_index);
+      append_u32(out, r.index_count);
+    }
+    std::vector<uint8_t> coarse = index_bytes(input.coarse_indices);
+    if (input.version == 16) {
+      if (coarse.size() % 12 != 0) throw std::invalid_argument("lane-coded indices must be whole triangles");
+      coarse = encode_lanes(coarse, 12);
+    }
+    append_bytes(out, coarse.data(), coarse.size());
+  }
   return out;
 }
 

@@ -22,6 +22,10 @@ struct AssetPackInput {
   std::vector<uint32_t> indices;       // triangle list
   std::vector<BatchCentre> centres;    // one per batch
   std::array<ReefLayout, reef_layout_count> layouts;
+  // The coarse section after the layouts (asset_pack.h), written when
+  // coarse_ranges is not empty: one range per batch into coarse_indices.
+  std::vector<IndexRange> coarse_ranges;
+  std::vector<uint32_t> coarse_indices;
 };
 
 // "TDL8" .. "TDLG" for versions 8 .. 16.
@@ -41,7 +45,7 @@ struct AssetPackLayout {
   size_t indices = 0;   // index data
   size_t centres = 0;   // first BatchCentre
   size_t layouts = 0;   // first ReefLayout
-  size_t end = 0;
+  size_t end = 0;       // end of the sixth layout: the coarse section, if any, starts here
 };
 AssetPackLayout asset_pack_layout(const std::vector<uint8_t>& pack);
 

@@ -57,6 +57,17 @@ AssetPackInput sample_asset_pack(uint32_t version, uint32_t texture_count, uint3
   return pack;
 }
 
+AssetPackInput with_sample_coarse_section(AssetPackInput pack) {
+  pack.coarse_ranges.clear();
+  pack.coarse_indices.clear();
+  for (uint32_t b = 0; b < pack.batches.size(); ++b) {
+    const uint32_t count = b % 2 == 0 ? 3 : 0;
+    pack.coarse_ranges.push_back({uint32_t(pack.coarse_indices.size()), count});
+    if (count > 0) pack.coarse_indices.insert(pack.coarse_indices.end(), {b + 1, b + 2, b});
+  }
+  return pack;
+}
+
 BiomePackInput sample_biome_pack(uint32_t version, int habitat_index) {
   BiomePackInput pack;
   pack.version = version;

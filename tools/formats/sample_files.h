@@ -18,6 +18,10 @@ namespace tidemere {
 // over a shared vertex buffer, and six layouts of one module each.
 AssetPackInput sample_asset_pack(uint32_t version, uint32_t texture_count = 7, uint32_t batch_count = 14);
 
+// The same pack with a coarse section: each even batch's coarse mesh is its
+// one triangle turned (b + 1, b + 2, b), the odd batches have none.
+AssetPackInput with_sample_coarse_section(AssetPackInput pack);
+
 // A habitat pack for habitat_index with a scenery model first and exactly
 // the animal models its roster needs, textures in several formats.
 BiomePackInput sample_biome_pack(uint32_t version, int habitat_index);
