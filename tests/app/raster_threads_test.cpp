@@ -43,13 +43,31 @@ int usable_processors() {
   return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
 }
 
+std::string task_name(const std::filesystem::path& task) {
+  std::ifstream in(task / "comm");
+  std::string name;
+  std::getline(in, name);
+  return name;
+}
+
+// The raster threads name themselves once they run, so on a busy machine
+// some may still carry this thread's name just after the context is made:
+// the count waits (up to five seconds) until every other thread has taken
+// a name of its own.
 int llvmpipe_threads() {
+  const std::string own = task_name("/proc/thread-self");
   int count = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream in(task.path() / "comm");
-    std::string name;
-    std::getline(in, name);
-    if (name.rfind("llvmpipe-", 0) == 0) ++count;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    count = 0;
+    bool unnamed = false;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      if (task.path().filename() == std::to_string(gettid())) continue;
+      const std::string name = task_name(task.path());
+      if (name.rfind("llvmpipe-", 0) == 0) ++count;
+      if (name == own) unnamed = true;
+    }
+    if (!unnamed) break;
+    usleep(50000);
   }
   return count;
 }
