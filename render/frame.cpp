@@ -454,6 +454,9 @@ bool prepare_still_terms(ReefRenderer& renderer, int layout, Extent size, const 
   std::vector<uint8_t> inputs;
   append_bytes(inputs, size);
   append_bytes(inputs, layout);
+  // The meshes drawn decide which pixels each surface covers.
+  append_bytes(inputs, p.coarse_meshes);
+  append_bytes(inputs, p.cull_closed);
   bool made = true;
   each_still([&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint, uint32_t still) {
     const SurfaceFrame surface = surface_frame(batches[b], object_class, tint, version, renderer.natural_colour, view);
