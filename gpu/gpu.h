@@ -46,6 +46,7 @@ enum class PixelFormat {
   R8,
   RGBA8,
   BGRA8,         // stored as RGBA8 on GL; read back in B, G, R, A byte order
+  RGBA16F,       // four half floats: linear values that need more than 8 bits
   BC1,           // BC1 / DXT1 RGBA
   BC3,           // BC3 / DXT5
   Depth,         // 32-bit float depth

@@ -15,6 +15,7 @@ size_t mip_level_size(PixelFormat format, int width, int height) {
     case PixelFormat::BGRA8:
     case PixelFormat::Depth:
     case PixelFormat::DepthStencil: return w * h * 4;
+    case PixelFormat::RGBA16F: return w * h * 8;
     case PixelFormat::BC1: return blocks * 8;
     case PixelFormat::BC3: return blocks * 16;
     case PixelFormat::None: return 0;

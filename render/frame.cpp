@@ -67,6 +67,37 @@ DrawReach draw_reach(const GpuScene& scene, uint32_t batch_index, int object_cla
   return reach;
 }
 
+// Whether a draw may be shaded from the still terms: a surface that never
+// moves (see DrawReach::rests) and whose light has no term of its own that
+// follows the clock (the pulsing glow of anemones and soft corals).
+bool shades_from_terms(const GpuScene& scene, uint32_t batch_index, int object_class, const ObjectFrame& block) {
+  const DrawBatch& batch = pack_batches(scene)[batch_index];
+  if (batch.blended != 0 || object_class == fish_class) return false;
+  const int mode = shading_mode(batch, object_class, pack_version(scene));
+  return mode != 3 && mode != 4 && draw_reach(scene, batch_index, object_class, block).rests;
+}
+
+template <typename T>
+void append_bytes(std::vector<uint8_t>& out, const T& value) {
+  const auto* p = reinterpret_cast<const uint8_t*>(&value);
+  out.insert(out.end(), p, p + sizeof(T));
+}
+
+// What a still draw's terms are made from: its uniform values without the
+// clock, the fish nearby (which move no vertex of a still surface) and the
+// fishes' shadow projection, which the frame adds itself.
+void append_still_inputs(std::vector<uint8_t>& out, uint32_t still, uint32_t batch, ObjectFrame block,
+                         SurfaceFrame surface) {
+  std::fill(std::begin(block.motion_time), std::end(block.motion_time), 0.0f);
+  block.object_info[2] = block.object_info[3] = 0;
+  surface.eye_clock[3] = 0;
+  std::fill(std::begin(surface.light_projection), std::end(surface.light_projection), 0.0f);
+  append_bytes(out, still);
+  append_bytes(out, batch);
+  append_bytes(out, block);
+  append_bytes(out, surface);
+}
+
 }  // namespace
 
 // ---- Uniform values ---------------------------------------------------------
@@ -408,6 +439,73 @@ void draw_habitat_scene(ReefRenderer& renderer, const Aquarium& aquarium, const 
   renderer.hooks.draw_habitat(in);
 }
 
+// Brings the still terms up to date with this frame where they can be:
+// they are painted when this frame's inputs differ from the ones they hold
+// but match the previous frame's. Whether the frame's still surfaces shade
+// from them. `each_still` calls its argument with every still draw.
+template <typename EachStill>
+bool prepare_still_terms(ReefRenderer& renderer, int layout, Extent size, const FrameView& view,
+                         EachStill&& each_still) {
+  ReefPipelines& p = renderer.scene.pipelines;
+  if (!p.still_terms || p.display.sample_count > 1) return false;
+  const GpuScene& s = renderer.scene;
+  const PackVersion& version = pack_version(s);
+  const std::vector<DrawBatch>& batches = pack_batches(s);
+  std::vector<uint8_t> inputs;
+  append_bytes(inputs, size);
+  append_bytes(inputs, layout);
+  // The meshes drawn decide which pixels each surface covers.
+  append_bytes(inputs, p.coarse_meshes);
+  append_bytes(inputs, p.cull_closed);
+  bool made = true;
+  each_still([&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint, uint32_t still) {
+    const SurfaceFrame surface = surface_frame(batches[b], object_class, tint, version, renderer.natural_colour, view);
+    append_still_inputs(inputs, still, b, block, surface);
+    // Both programs of every still draw must exist before any is used.
+    const DrawReach reach = draw_reach(s, b, object_class, block);
+    const bool culled = p.cull_closed && range_closed(s.pack, b, p.coarse_meshes);
+    for (int terms = 1; terms <= 2; ++terms) {
+      const SurfaceVariant& v = surface_variant(p, object_class, shading_mode(batches[b], object_class, version),
+                                                coverage_flag(version), false, culled, view.night == 0.0f,
+                                                reach.reaches_bed, reach.rests, terms);
+      made = made && gpu::query_pipeline_state(v.pipeline) == gpu::ResourceState::Valid;
+    }
+  });
+  StillTerms& t = p.terms;
+  if (!made) {
+    // A program the driver will not make stays unmade: draw as usual from now on.
+    p.still_terms = false;
+    return false;
+  }
+  if (t.painted && inputs == t.inputs) return true;
+  if (inputs != t.last_inputs) {
+    t.last_inputs = std::move(inputs);
+    return false;
+  }
+  if (!prepare_still_terms_target(p, size.width, size.height)) {
+    p.still_terms = false;
+    return false;
+  }
+  gpu::mark_stage_group("still terms");
+  gpu::Pass pass;
+  for (int i = 0; i < 3; ++i) {
+    pass.attachments.colors[i] = t.attachments[i];
+    pass.action.colors[i].clear_value = {};
+  }
+  pass.attachments.depth_stencil = t.depth;
+  pass.label = "still terms";
+  gpu::begin_pass(pass);
+  gpu::Pipeline applied;
+  each_still([&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint, uint32_t still) {
+    draw_batch(renderer, layout, b, block, object_class, tint, view, applied, OpaqueLayer::terms, still);
+  });
+  gpu::end_pass();
+  t.inputs = std::move(inputs);
+  t.last_inputs.clear();
+  t.painted = true;
+  return true;
+}
+
 }  // namespace
 
 void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& main_pass) {
@@ -446,31 +544,6 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
     draw_shaft_map(s, layout, view, renderer.natural_colour);
     prepare_bed_depth(renderer.scene, view, renderer.natural_colour, size.width, size.height);
   }
-  gpu::Pass pass = main_pass;
-  pass.action.colors[0].clear_value = {0.0f, 0.16f, 0.4f, 1.0f};
-  gpu::begin_pass(pass);
-  gpu::Pipeline applied;
-  gpu::Pass resumed = pass;
-  resumed.action.colors[0].load_action = gpu::LoadAction::Load;
-  resumed.action.depth.load_action = gpu::LoadAction::Load;
-  uint32_t piece_triangles = 0;
-  // Between two pieces the fish shadow map may be drawn (see above).
-  auto hand_over = [&](bool shadow_map_between = false) {
-    gpu::end_pass();
-    if (shadow_map_between) fish_shadow();
-    gpu::begin_pass(resumed);
-    applied = {};
-    piece_triangles = 0;
-  };
-  auto count_piece = [&](uint32_t triangles) {
-    piece_triangles += triangles;
-    if (piece_triangles >= hand_over_triangles) hand_over();
-  };
-  gpu::mark_stage_group("water");
-  draw_water(s, layout, view, renderer.natural_colour, layered ? WaterLayer::depth : WaterLayer::whole, size.width,
-             size.height);
-  if (layered) hand_over();
-
   const PackVersion& version = pack_version(s);
   const std::vector<DrawBatch>& batches = pack_batches(s);
   const std::vector<uint32_t>& order = pack_draw_order(s);
@@ -498,47 +571,99 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
       return dot(position(fish[a]) - camera_eye, camera_forward) < dot(position(fish[b]) - camera_eye, camera_forward);
     });
   }
-  auto each_opaque = [&](bool depth_layer, auto&& draw) {
+  // Each opaque draw, with its number among the still surfaces (0 for the
+  // rest): the layout's modules from 1, then the floor's draws.
+  enum class Layer { depth, colour, terms };
+  auto each_opaque = [&](Layer layer, auto&& draw) {
+    const char* labels[3][3] = {{"floor depth", "modules depth", "fish depth"},
+                                {"floor", "modules", "fish"},
+                                {"floor terms", "modules terms", ""}};
+    const char* const* label = labels[static_cast<int>(layer)];
+    auto still_number = [&](uint32_t b, int object_class, const ObjectFrame& block, size_t index) {
+      return shades_from_terms(s, b, object_class, block) ? static_cast<uint32_t>(index + 1) : 0u;
+    };
     auto floor = [&] {
-      gpu::mark_stage_group(depth_layer ? "floor depth" : "floor");
+      gpu::mark_stage_group(label[0]);
+      size_t index = modules.size();
       for (uint32_t b : order) {
         if (batches[b].kind != 3) continue;
         for (const Mat4& model : tiles) {
-          draw(b, floor_tile_frame(model, version, view.camera_vp, view.clock), floor_tile_class,
-               std::array<float, 3>{1, 1, 1});
+          const ObjectFrame block = floor_tile_frame(model, version, view.camera_vp, view.clock);
+          draw(b, block, floor_tile_class, std::array<float, 3>{1, 1, 1},
+               still_number(b, floor_tile_class, block, index++));
         }
       }
     };
     // Layered, the floor follows the reef standing on it.
     if (!layered) floor();
-    gpu::mark_stage_group(depth_layer ? "modules depth" : "modules");
+    gpu::mark_stage_group(label[1]);
     for (size_t m : module_order) {
       const ReefModule& module = modules[m];
-      draw(module.batch, module_object_frame(module, batches[module.batch].kind, fish, view.camera_vp, view.clock),
-           reef_module_class, module.tint);
+      const ObjectFrame block =
+          module_object_frame(module, batches[module.batch].kind, fish, view.camera_vp, view.clock);
+      draw(module.batch, block, reef_module_class, module.tint,
+           still_number(module.batch, reef_module_class, block, m));
     }
     if (layered) floor();
-    gpu::mark_stage_group(depth_layer ? "fish depth" : "fish");
+    if (layer == Layer::terms) return;
+    gpu::mark_stage_group(label[2]);
     for (size_t i : fish_order) {
       for (uint32_t b : order) {
         if (!fish_uses_batch(fish[i], batches[b]) || batches[b].blended != 0) continue;
-        draw(b, blocks[i], fish_class, std::array<float, 3>{1, 1, 1});
+        draw(b, blocks[i], fish_class, std::array<float, 3>{1, 1, 1}, 0u);
       }
     }
   };
+  // The still surfaces shade from their light terms when the terms hold
+  // this frame's (painting them first when the frame's inputs have held
+  // since the last one).
+  const bool from_terms = layered && prepare_still_terms(renderer, layout, size, view, [&](auto&& draw) {
+    each_opaque(Layer::terms, [&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint,
+                                  uint32_t still) {
+      if (still != 0) draw(b, block, object_class, tint, still);
+    });
+  });
+  gpu::Pass pass = main_pass;
+  pass.action.colors[0].clear_value = {0.0f, 0.16f, 0.4f, 1.0f};
+  gpu::begin_pass(pass);
+  gpu::Pipeline applied;
+  gpu::Pass resumed = pass;
+  resumed.action.colors[0].load_action = gpu::LoadAction::Load;
+  resumed.action.depth.load_action = gpu::LoadAction::Load;
+  uint32_t piece_triangles = 0;
+  // Between two pieces the fish shadow map may be drawn (see above).
+  auto hand_over = [&](bool shadow_map_between = false) {
+    gpu::end_pass();
+    if (shadow_map_between) fish_shadow();
+    gpu::begin_pass(resumed);
+    applied = {};
+    piece_triangles = 0;
+  };
+  auto count_piece = [&](uint32_t triangles) {
+    piece_triangles += triangles;
+    if (piece_triangles >= hand_over_triangles) hand_over();
+  };
+  gpu::mark_stage_group("water");
+  draw_water(s, layout, view, renderer.natural_colour, layered ? WaterLayer::depth : WaterLayer::whole, size.width,
+             size.height);
+  if (layered) hand_over();
+
   if (layered) {
     // Depth first for the surfaces that may discard; the rest draw their
     // own depth with their colour.
     const int coverage = coverage_flag(version);
-    each_opaque(true, [&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint) {
+    each_opaque(Layer::depth, [&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint,
+                                  uint32_t) {
       const int mode = shading_mode(batches[b], object_class, version);
       if (!surface_may_discard(object_class, mode, coverage)) return;
       draw_batch(renderer, layout, b, block, object_class, tint, view, applied, OpaqueLayer::depth);
       count_piece(batch_range(s.pack, b, s.pipelines.coarse_meshes).index_count / 3);
     });
     hand_over(true);
-    each_opaque(false, [&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint) {
-      draw_batch(renderer, layout, b, block, object_class, tint, view, applied, OpaqueLayer::colour);
+    each_opaque(Layer::colour, [&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint,
+                                   uint32_t still) {
+      draw_batch(renderer, layout, b, block, object_class, tint, view, applied, OpaqueLayer::colour,
+                 from_terms ? still : 0);
       count_piece(batch_range(s.pack, b, s.pipelines.coarse_meshes).index_count / 3);
     });
     hand_over();
@@ -546,7 +671,8 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
     draw_water(s, layout, view, renderer.natural_colour, WaterLayer::colour, size.width, size.height);
     applied = {};
   } else {
-    each_opaque(false, [&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint) {
+    each_opaque(Layer::colour, [&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint,
+                                   uint32_t) {
       draw_batch(renderer, layout, b, block, object_class, tint, view, applied);
     });
   }
@@ -573,7 +699,7 @@ void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& mai
 
 void draw_batch(ReefRenderer& renderer, int layout, uint32_t batch_index, const ObjectFrame& block,
                 int object_class, std::array<float, 3> tint, const FrameView& view, gpu::Pipeline& applied,
-                OpaqueLayer layer) {
+                OpaqueLayer layer, uint32_t still) {
   const GpuScene& s = renderer.scene;
   const DrawBatch& batch = pack_batches(s)[batch_index];
   const PackVersion& version = pack_version(s);
@@ -587,11 +713,13 @@ void draw_batch(ReefRenderer& renderer, int layout, uint32_t batch_index, const 
     pipeline = covered ? (culled ? p.surface_fill_culled : p.surface_fill)
                        : (culled ? p.surface_depth_culled : p.surface_depth);
   }
-  if ((!batch.blended && layer == OpaqueLayer::colour) || (batch.blended && p.layered_opaque)) {
+  const bool surface_layer = layer == OpaqueLayer::colour || layer == OpaqueLayer::terms;
+  const int terms = batch.blended ? 0 : layer == OpaqueLayer::terms ? 1 : (layer == OpaqueLayer::colour && still) ? 2 : 0;
+  if ((!batch.blended && surface_layer) || (batch.blended && p.layered_opaque)) {
     const int mode = shading_mode(batch, object_class, version);
     const DrawReach reach = draw_reach(s, batch_index, object_class, block);
     const SurfaceVariant& v = surface_variant(p, object_class, mode, coverage_flag(version), batch.blended != 0, culled,
-                                              view.night == 0.0f, reach.reaches_bed, reach.rests);
+                                              view.night == 0.0f, reach.reaches_bed, reach.rests, terms);
     // Without the variant the general program draws after the depth layer
     // (which then also holds the surfaces that never discard).
     const gpu::Pipeline general =
@@ -620,9 +748,14 @@ void draw_batch(ReefRenderer& renderer, int layout, uint32_t batch_index, const 
   bind.views[7] = texture_view(s, roles.tissue_map);
   bind.samplers[0] = p.material_sampler;
   bind.samplers[1] = p.mirror_sampler;
+  if (terms == 2) {
+    for (int i = 0; i < 3; ++i) bind.views[8 + i] = p.terms.textures[i];
+  }
   gpu::apply_bindings(bind);
 
-  const SurfaceFrame surface = surface_frame(batch, object_class, tint, version, renderer.natural_colour, view);
+  SurfaceFrame surface = surface_frame(batch, object_class, tint, version, renderer.natural_colour, view);
+  // The still surface's number, which its terms carry.
+  if (terms != 0) surface.grading[3] = static_cast<float>(still);
   gpu::apply_uniforms(0, {&block, sizeof(block)});
   gpu::apply_uniforms(1, {&surface, sizeof(surface)});
   const IndexRange range = batch_range(s.pack, batch_index, coarse);

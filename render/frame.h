@@ -160,12 +160,15 @@ void render_frame(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Swapcha
 void capture_snapshot(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Swapchain& target);
 void draw_scene(ReefRenderer& renderer, Aquarium& aquarium, const gpu::Pass& pass);
 // How an opaque batch is drawn: in one go, or (layered, see
-// ReefPipelines::layered_opaque) its depth, then its colour.
-enum class OpaqueLayer { single, depth, colour };
+// ReefPipelines::layered_opaque) its depth, then its colour; or the light
+// terms of a still surface (StillTerms).
+enum class OpaqueLayer { single, depth, colour, terms };
 // Applies the pipeline only when it changes; `applied` tracks the pass's last.
+// `still`, the draw's number among the still surfaces, shades its colour
+// from the still terms (0: as usual) and numbers the terms it paints.
 void draw_batch(ReefRenderer& renderer, int layout, uint32_t batch, const ObjectFrame& block,
                 int object_class, std::array<float, 3> tint, const FrameView& view, gpu::Pipeline& applied,
-                OpaqueLayer layer = OpaqueLayer::single);
+                OpaqueLayer layer = OpaqueLayer::single, uint32_t still = 0);
 
 // Replaces the school by one fish posed in front of the camera (index 0..5),
 // or empties it (-1). Throws "Invalid reef specimen for capture" otherwise.

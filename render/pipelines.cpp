@@ -117,6 +117,49 @@ void prepare_bed_depth_target(ReefPipelines& p, int width, int height) {
   p.bed_depth_painted = false;
 }
 
+bool prepare_still_terms_target(ReefPipelines& p, int width, int height) {
+  StillTerms& t = p.terms;
+  if (t.depth_image.id && t.width == width && t.height == height) return true;
+  release_still_terms(p);
+  auto image = [&](gpu::PixelFormat format, const char* label) {
+    gpu::ImageDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.mip_levels = 1;
+    desc.format = format;
+    desc.sample_count = 1;
+    desc.render_target = true;
+    desc.label = label;
+    return gpu::make_image(desc);
+  };
+  bool ok = true;
+  auto valid_view = [&](gpu::View v) {
+    ok = ok && gpu::query_view_state(v) == gpu::ResourceState::Valid;
+    return v;
+  };
+  for (int i = 0; i < 3; ++i) {
+    t.images[i] = image(gpu::PixelFormat::RGBA16F, "still terms");
+    t.attachments[i] = valid_view(gpu::make_view({gpu::ViewKind::ColorAttachment, t.images[i], 0, 0, "still terms"}));
+    t.textures[i] = valid_view(gpu::make_view({gpu::ViewKind::Texture, t.images[i], 0, 0, "still terms"}));
+  }
+  t.depth_image = image(gpu::PixelFormat::Depth, "still terms depth");
+  t.depth = valid_view(gpu::make_view({gpu::ViewKind::DepthStencilAttachment, t.depth_image, 0, 0, "still terms depth"}));
+  t.width = width;
+  t.height = height;
+  if (!ok) release_still_terms(p);
+  return ok;
+}
+
+void release_still_terms(ReefPipelines& p) {
+  StillTerms& t = p.terms;
+  for (gpu::View v : t.attachments) if (v.id) gpu::destroy_view(v);
+  for (gpu::View v : t.textures) if (v.id) gpu::destroy_view(v);
+  if (t.depth.id) gpu::destroy_view(t.depth);
+  for (gpu::Image i : t.images) if (i.id) gpu::destroy_image(i);
+  if (t.depth_image.id) gpu::destroy_image(t.depth_image);
+  t = {};
+}
+
 int shadow_map_size(bool software_device) { return software_device ? 256 : 512; }
 
 int material_anisotropy(bool software_device) { return software_device ? 1 : 4; }
@@ -145,13 +188,13 @@ bool surface_may_discard(int object_class, int mode, int coverage_flag) {
 float surface_cutoff(int mode) { return mode == 7 ? 0.48f : 0.018f; }
 
 const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mode, int coverage_flag,
-                                      bool blended, bool culled, bool day, bool reaches_bed, bool rests) {
+                                      bool blended, bool culled, bool day, bool reaches_bed, bool rests, int terms) {
   culled = culled && !blended;
   reaches_bed = reaches_bed || object_class == 3;
   for (const SurfaceVariant& v : p.surface_variants) {
     if (v.object_class == object_class && v.mode == mode && v.coverage_flag == coverage_flag &&
         v.blended == blended && v.culled == culled && v.day == day && v.reaches_bed == reaches_bed &&
-        v.rests == rests)
+        v.rests == rests && v.terms == terms)
       return v;
   }
   SurfaceVariant v;
@@ -163,10 +206,21 @@ const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mo
   v.day = day;
   v.reaches_bed = reaches_bed;
   v.rests = rests;
+  v.terms = terms;
   v.may_discard = surface_may_discard(object_class, mode, coverage_flag);
   gpu::ShaderDesc desc = habitat_shader_desc();
+  if (terms == 2) {
+    // The still terms in texture slots 8-10, read a texel a pixel (the
+    // sampler is never used). Only this program reads them.
+    const char* names[3] = {"ambient_terms", "sunlit_terms", "caustic_terms"};
+    for (int t = 0; t < 3; ++t) {
+      desc.textures[8 + t] = {ShaderStage::Fragment, 8 + t};
+      add_pair(desc, 9 + t, 8 + t, 0, names[t]);
+    }
+  }
   std::string fragment = with_constant(with_constant(desc.fragment_source, 0, reaches_bed ? 1 : 0).c_str(), 1,
                                        rests ? 1 : 0);
+  fragment = with_constant(fragment.c_str(), 2, terms);
   if (day) fragment = with_day_light(fragment, "_621_tank_light");
   fragment = with_member_expression(fragment, "_621_optics", "vec4(" + std::to_string(object_class) + ".0, $.yzw)");
   fragment = with_member_expression(fragment, "_621_surface_options",
@@ -175,7 +229,8 @@ const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mo
   // A variant that may discard follows the depth layer and tests depth
   // before it shades; one that never discards writes its own depth and
   // marks the stencil like the depth layer does.
-  if (v.may_discard && !blended) fragment = with_early_fragment_tests(fragment.c_str());
+  // The terms are painted with a depth test of their own.
+  if (v.may_discard && !blended && terms != 1) fragment = with_early_fragment_tests(fragment.c_str());
   const bool own_depth = !v.may_discard;
   const std::string vertex = with_invariant_position(desc.vertex_source);
   desc.fragment_source = fragment.c_str();
@@ -186,7 +241,11 @@ const SurfaceVariant& surface_variant(ReefPipelines& p, int object_class, int mo
   gpu::PipelineDesc pipe = habitat_opaque_desc(v.shader, p.display);
   pipe.label = "surface variant";
   if (culled) cull_back(pipe);
-  if (blended) {
+  if (terms == 1) {
+    for (int i = 0; i < 3; ++i) pipe.colors[i].pixel_format = gpu::PixelFormat::RGBA16F;
+    pipe.depth.pixel_format = gpu::PixelFormat::Depth;
+    pipe.sample_count = 1;
+  } else if (blended) {
     make_blended(pipe, alpha_blending());
   } else if (own_depth) {
     pipe.stencil = {true, gpu::CompareFunc::Always, 1, true};
@@ -369,6 +428,7 @@ void create_reef_pipelines(ReefPipelines& out, const gpu::Environment& display, 
   out.layered_opaque = false;
   out.cull_closed = false;
   out.coarse_meshes = software_device;
+  out.still_terms = software_device;
   // The layered variants below are edited GLSL made for the software
   // rasteriser alone; any other device draws one layer with the general
   // programs (and Direct3D has no HLSL for edited sources).
@@ -547,6 +607,8 @@ void release_reef_pipelines(ReefPipelines& p) {
   pipeline(p.surface_fill_culled);
   p.cull_closed = false;
   p.coarse_meshes = false;
+  p.still_terms = false;
+  release_still_terms(p);
   pipeline(p.caster_fill);
   shader(p.caster_fill_shader);
   pipeline(p.surface_colour);

@@ -31,6 +31,7 @@ struct SurfaceVariant {
   bool day = false;         // the night factor fixed at 0
   bool reaches_bed = true;  // false: no point of the draw lies in the band above the bed (no baked shadow read)
   bool rests = false;       // the vertices keep their rest places: one position serves both
+  int terms = 0;            // 1 paints a still surface's light terms, 2 shades from them (StillTerms)
   gpu::Shader shader;
   gpu::Pipeline pipeline;
 };
@@ -39,6 +40,28 @@ inline constexpr int water_band_count = 4;
 struct WaterBand {
   gpu::Shader shader;
   gpu::Pipeline pipeline;
+};
+
+// The light terms of the surfaces that never move (floor tiles and still
+// reef modules, see habitat_shader's surface_terms) over a frame: three
+// half-float images of the frame's size, and the depth they are painted
+// with. On the software rasteriser a still surface's pixel then reads its
+// terms instead of its textures, and adds only the frame's caustics and
+// fish shadow. The terms are painted again when anything they depend on
+// changes (the frame's size, the scene, the light), once those inputs
+// have held for two frames in a row, so that a change of light spread
+// over many frames keeps drawing the usual way.
+struct StillTerms {
+  gpu::Image images[3];
+  gpu::View attachments[3];
+  gpu::View textures[3];
+  gpu::Image depth_image;
+  gpu::View depth;
+  int width = 0;
+  int height = 0;
+  bool painted = false;              // the images hold the terms of `inputs`
+  std::vector<uint8_t> inputs;       // what the terms were painted from
+  std::vector<uint8_t> last_inputs;  // the previous frame's, when they differed from `inputs`
 };
 
 struct ReefPipelines {
@@ -125,6 +148,9 @@ struct ReefPipelines {
   // pass: it pays per triangle, and each small triangle shades the 4 x 4
   // blocks it touches again. Any other device draws the full meshes.
   bool coarse_meshes = false;
+  // The software rasteriser shades still surfaces from their light terms.
+  bool still_terms = false;
+  StillTerms terms;
   // Made on first use in layered frames.
   std::vector<SurfaceVariant> surface_variants;
   gpu::Environment display;  // the frame targets the variants draw into
@@ -132,6 +158,11 @@ struct ReefPipelines {
 
 // Makes bed_depth the given size when it is not (then not painted).
 void prepare_bed_depth_target(ReefPipelines& pipelines, int width, int height);
+// Destroys the still terms' images (then not painted).
+void release_still_terms(ReefPipelines& pipelines);
+// Makes the still terms' images the given size when they are not (then not
+// painted); false when they cannot be made.
+bool prepare_still_terms_target(ReefPipelines& pipelines, int width, int height);
 
 // Whether the surface program may discard pixels of a kind of surface:
 // every kind but the opaque fish and (with the coverage flag) floor tiles,
@@ -139,11 +170,11 @@ void prepare_bed_depth_target(ReefPipelines& pipelines, int width, int height);
 bool surface_may_discard(int object_class, int mode, int coverage_flag);
 
 // The variant for a kind of opaque surface, made when first asked for;
-// `reaches_bed` and `rests` as in SurfaceVariant (floor tiles always reach
-// the bed).
+// `reaches_bed`, `rests` and `terms` as in SurfaceVariant (floor tiles
+// always reach the bed).
 const SurfaceVariant& surface_variant(ReefPipelines& pipelines, int object_class, int mode, int coverage_flag,
                                       bool blended, bool culled = false, bool day = false, bool reaches_bed = true,
-                                      bool rests = false);
+                                      bool rests = false, int terms = 0);
 // The coverage below which the surface program discards a pixel.
 float surface_cutoff(int mode);
 

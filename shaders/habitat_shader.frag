@@ -43,8 +43,14 @@ layout(binding = 5) uniform sampler2D detail_map;
 layout(binding = 6) uniform sampler2D stone_map;
 layout(binding = 7) uniform sampler2D tissue_map;
 layout(binding = 8) uniform sampler2D detail_focus_map;  // detail_map through the mirrored sampler
+// A still surface's light terms, one texel a pixel (see surface_terms).
+layout(binding = 9) uniform sampler2D ambient_terms;
+layout(binding = 10) uniform sampler2D sunlit_terms;
+layout(binding = 11) uniform sampler2D caustic_terms;
 
 layout(location = 0) out vec4 out_colour;
+layout(location = 1) out vec4 out_sunlit;
+layout(location = 2) out vec4 out_caustic;
 
 // Facts about one draw that let the software rasteriser's variants drop
 // reads (it runs both sides of every branch); the defaults hold for every
@@ -56,6 +62,16 @@ layout(location = 0) out vec4 out_colour;
 // position serves both.
 layout(constant_id = 0) const int reaches_bed = 1;
 layout(constant_id = 1) const int rests = 0;
+// 2 (surface_terms): how a surface that never moves is lit. Seen by a fixed
+// camera, such a surface lights each of its pixels alike in every frame
+// except for the caustics and the fishes' shadow, so its light is split
+// into terms that stay (1 writes them, with the fog folded in: out_colour
+// holds what the ambient and the water's fog give, and the alpha;
+// out_sunlit what the sun gives unshadowed, and the draw's number in
+// grading w; out_caustic the share the caustics scale), and 2 reads them
+// back at the pixel and adds the caustics and the shadow of the frame.
+// 0 shades as usual.
+layout(constant_id = 2) const int surface_terms = 0;
 
 const float surface_height = 0.62;
 
@@ -99,6 +115,15 @@ float fish_shadow(vec3 p) {
   return m.r * smooth01(clamp((q.z - mean - 0.004) * 31.25, 0.0, 1.0));
 }
 
+// The caustic pattern at a point: two drifting layers, whose minimum gives
+// the thin bright filaments of light focused by the surface waves; -0.45
+// to 1.95.
+float caustic_at(vec2 entry, float t) {
+  float c1 = texture(light_map, entry * 2.3 + vec2(0.021, 0.013) * t).r;
+  float c2 = texture(light_map, entry * 1.7 + vec2(-0.017, 0.019) * t + vec2(0.31, 0.57)).r;
+  return min(c1, c2) * 2.4 - 0.45;
+}
+
 float baked_shadow(vec3 p) {
   vec2 fc = vec2((p.x + 1.2) / 2.4, (p.z + 0.95) / 1.6);
   if (fc.x < 0.0 || fc.x > 1.0 || fc.y < 0.0 || fc.y > 1.0) return 1.0;
@@ -123,6 +148,24 @@ void main() {
   float n = _621_tank_light.w;
   bool fish = mode_is(object_class, 1.0);
   bool floor_tile = mode_is(object_class, 3.0);
+  float fish_shade = floor_tile ? 0.91 : 0.8;  // how much of the sun the fishes' shadow takes
+
+  if (surface_terms == 2) {
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    vec4 base = texelFetch(ambient_terms, at, 0);
+    vec4 sunlit = texelFetch(sunlit_terms, at, 0);
+    // Where a surface that may have holes is not the one its pixel holds
+    // terms for, the terms are another surface's, seen through a hole (or
+    // hidden by this one, which the depth test has left out already).
+    bool may_have_holes = !(mode_is(mode, 9.0) || (floor_tile && _621_surface_options.z > 0.5));
+    if (may_have_holes && abs(sunlit.w - _621_grading.w) > 0.5) discard;
+    vec3 caustic_share = texelFetch(caustic_terms, at, 0).rgb;
+    vec2 entry = in_world.xz + (surface_height - in_world.y) * L.xz / L.y;
+    float shaded = 1.0 - fish_shade * fish_shadow(in_world);
+    vec3 colour = base.rgb + shaded * (sunlit.rgb + caustic_at(entry, t) * caustic_share);
+    out_colour = vec4(grade(colour, _621_grading), base.a);
+    return;
+  }
 
   vec4 pigment = texture(pigment_map, in_uv);
   float a = pigment.a * mf.w;
@@ -175,23 +218,19 @@ void main() {
   }
 
   // Light reaching this point: the sun through the water, shadowed.
-  float fish_amount = fish_shadow(in_world);
+  float fish_amount = surface_terms == 1 ? 0.0 : fish_shadow(in_world);
   float baked = floor_tile || reaches_bed != 0 ? baked_shadow(rest_world) : 1.0;
   float near_floor = reaches_bed != 0 ? 1.0 - smooth01(clamp(rest_world.y / 0.14, 0.0, 1.0)) : 0.0;
   float reef_factor = floor_tile ? 1.0 - 0.56 * (1.0 - baked) : 1.0 - 0.5 * (1.0 - baked) * near_floor;
-  float lit = reef_factor * (1.0 - (floor_tile ? 0.91 : 0.8) * fish_amount);
+  float lit = reef_factor * (1.0 - fish_shade * fish_amount);
 
   float ndl = dot(N, L);
   float diffuse = max((ndl + wrap) / (1.0 + wrap), 0.0);
   vec2 entry = in_world.xz + (surface_height - in_world.y) * L.xz / L.y;
   float facing_up = smooth01(clamp(N.y * 1.4, 0.0, 1.0));
   float caustic_light = 1.0;
-  if (facing_up > 0.0) {
-    // Two drifting layers of the caustic pattern; their minimum gives the
-    // thin bright filaments of light focused by the surface waves.
-    float c1 = texture(light_map, entry * 2.3 + vec2(0.021, 0.013) * t).r;
-    float c2 = texture(light_map, entry * 1.7 + vec2(-0.017, 0.019) * t + vec2(0.31, 0.57)).r;
-    float caustic = min(c1, c2) * 2.4 - 0.45;
+  if (facing_up > 0.0 && surface_terms == 0) {
+    float caustic = caustic_at(entry, t);
     caustic_light += caustic * mix(0.7, 0.4, n) * facing_up * (1.0 - 0.5 * smooth01(clamp((distance - 2.0) / 2.5, 0.0, 1.0)));
   }
 
@@ -275,6 +314,16 @@ void main() {
   }
 
   float fog = smooth01(clamp((distance - 1.6) / 2.15, 0.0, 1.0));
+  if (surface_terms == 1) {
+    // Everything the sun gives is in proportion to lit, which is whole
+    // here (no fish shadow); the caustics scale the sun's diffuse share.
+    vec3 ambient_part = albedo * ambient;
+    float caustic_weight = mix(0.7, 0.4, n) * facing_up * (1.0 - 0.5 * smooth01(clamp((distance - 2.0) / 2.5, 0.0, 1.0)));
+    out_colour = vec4(mix(ambient_part, water_tint(in_world.y, n), fog), a);
+    out_sunlit = vec4((colour - ambient_part) * (1.0 - fog), _621_grading.w);
+    out_caustic = vec4(albedo * sun * diffuse * lit * caustic_weight * (1.0 - fog), 0.0);
+    return;
+  }
   colour = mix(colour, water_tint(in_world.y, n), fog);
 
   float alpha = a;

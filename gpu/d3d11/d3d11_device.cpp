@@ -42,6 +42,8 @@ D3dFormat d3d_format(PixelFormat format) {
       return {DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_R8G8B8A8_UNORM, true};
     case PixelFormat::BGRA8:
       return {DXGI_FORMAT_B8G8R8A8_UNORM, DXGI_FORMAT_B8G8R8A8_UNORM, DXGI_FORMAT_B8G8R8A8_UNORM, true};
+    case PixelFormat::RGBA16F:
+      return {DXGI_FORMAT_R16G16B16A16_FLOAT, DXGI_FORMAT_R16G16B16A16_FLOAT, DXGI_FORMAT_R16G16B16A16_FLOAT, true};
     case PixelFormat::BC1:
       return {DXGI_FORMAT_BC1_UNORM, DXGI_FORMAT_BC1_UNORM, DXGI_FORMAT_UNKNOWN, true, false, false, true};
     case PixelFormat::BC3:
@@ -137,12 +139,13 @@ PixelFormatInfo query_pixelformat(PixelFormat format) {
     case PixelFormat::R8:
     case PixelFormat::RGBA8:
     case PixelFormat::BGRA8:
+    case PixelFormat::RGBA16F:
       info.sample = supports(f.texture, D3D11_FORMAT_SUPPORT_TEXTURE2D | D3D11_FORMAT_SUPPORT_SHADER_SAMPLE);
       info.filter = info.sample;
       info.render = supports(f.texture, D3D11_FORMAT_SUPPORT_RENDER_TARGET);
       info.blend = supports(f.texture, D3D11_FORMAT_SUPPORT_BLENDABLE);
       info.msaa = four_samples(f.texture);
-      info.bytes_per_pixel = format == PixelFormat::R8 ? 1 : 4;
+      info.bytes_per_pixel = format == PixelFormat::R8 ? 1 : format == PixelFormat::RGBA16F ? 8 : 4;
       break;
     case PixelFormat::BC1:
     case PixelFormat::BC3:

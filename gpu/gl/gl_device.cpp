@@ -160,6 +160,7 @@ PixelFormatInfo query_pixelformat(PixelFormat format) {
     case PixelFormat::BGRA8:
       info = {true, true, true, true, msaa, false, false, format == PixelFormat::R8 ? 1 : 4};
       break;
+    case PixelFormat::RGBA16F: info = {true, true, true, true, msaa, false, false, 8}; break;
     case PixelFormat::BC1:
     case PixelFormat::BC3:
       if (d.has_s3tc) info = {true, true, false, false, false, false, true, 0};

@@ -8,6 +8,7 @@ GlFormat gl_format(PixelFormat format) {
     case PixelFormat::RGBA8: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false, false, false, true};
     // GL has no BGRA storage; the texels are swizzled on upload and read-back.
     case PixelFormat::BGRA8: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, false, false, false, true};
+    case PixelFormat::RGBA16F: return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, false, false, false, true};
     case PixelFormat::BC1: return {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, true, false, false, true};
     case PixelFormat::BC3: return {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, true, false, false, true};
     case PixelFormat::Depth:

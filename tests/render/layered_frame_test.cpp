@@ -123,13 +123,16 @@ TEST_P(LayeredFrame, MatchesTheSingleLayerFrame) {
   ReefPipelines& p = w.renderer.scene.pipelines;
   render(w, aquarium);  // the scene change settles
 
-  // Both with the full meshes: the coarse ones are compared below.
+  // Both with the full meshes and every surface's own program: the coarse
+  // meshes and the still terms are compared below.
   p.coarse_meshes = false;
+  p.still_terms = false;
   const std::vector<uint8_t> layered = render(w, aquarium);
   p.layered_opaque = false;
   const std::vector<uint8_t> single = render(w, aquarium);
   p.layered_opaque = true;
   p.coarse_meshes = true;
+  p.still_terms = true;
 
   // A pixel may differ by more than a step only where two surfaces meet at
   // exactly the same depth: a handful in a frame, never a patch. The open
@@ -168,6 +171,32 @@ TEST_P(LayeredFrame, CoarseMeshesKeepThePicture) {
   const Difference d = difference(coarse, full, 3, 32);
   EXPECT_LT(d.mean, 2.0);
   EXPECT_LT(d.pixels_over, coarse.size() / 4 / 40) << "mean " << d.mean;
+}
+
+// The still surfaces shaded from their light terms keep the picture their
+// own programs draw: the terms are half floats, which moves a pixel by a
+// step at most, and a surface with holes shows through them what the
+// usual frame shows (fish swim behind the sea fans). The frame after the
+// scene change draws as usual (its inputs are new); the next one paints
+// the terms and shades from them.
+TEST_P(LayeredFrame, StillTermsKeepThePicture) {
+  World& w = world();
+  ReefPipelines& p = w.renderer.scene.pipelines;
+  ASSERT_TRUE(p.still_terms);
+  Aquarium aquarium = settled_aquarium(w, GetParam());
+  const std::vector<uint8_t> changed = render(w, aquarium);
+  const std::vector<uint8_t> from_terms = render(w, aquarium);
+  ASSERT_TRUE(p.terms.painted);
+  p.still_terms = false;
+  const std::vector<uint8_t> usual = render(w, aquarium);
+  p.still_terms = true;
+  EXPECT_EQ(difference(changed, usual, 4, 0).pixels_over, 0u);
+  const Difference d = difference(from_terms, usual, 3, 1);
+  EXPECT_LT(d.mean, 0.02);
+  EXPECT_LT(d.pixels_over, from_terms.size() / 4 / 1000) << "mean " << d.mean;
+  bool shaded_from_terms = false;
+  for (const SurfaceVariant& v : p.surface_variants) shaded_from_terms = shaded_from_terms || v.terms == 2;
+  EXPECT_TRUE(shaded_from_terms);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LayeredFrame,
