@@ -412,7 +412,9 @@ TEST_F(AquariumAssets, CoarseMeshesForModulesAndFishBodies) {
       EXPECT_TRUE(b.coarse_indices.empty()) << "batch " << i;
       continue;
     }
-    if (fish_body) EXPECT_FALSE(b.coarse_indices.empty()) << "batch " << i;
+    if (fish_body) {
+      EXPECT_FALSE(b.coarse_indices.empty()) << "batch " << i;
+    }
     if (b.coarse_indices.empty()) continue;
     modules_with += module ? 1 : 0;
     EXPECT_EQ(b.coarse_indices.size() % 3, 0u) << "batch " << i;
