@@ -143,8 +143,8 @@ struct ReefPipelines {
   // triangle, hidden or not, and a closed surface's back faces are always
   // behind its front faces.
   bool cull_closed = false;
-  // The software rasteriser draws the coarse meshes of the reef modules and
-  // fish bodies where the pack has them (PackObjects::coarse), in every
+  // The software rasteriser draws the coarse meshes of the reef modules,
+  // fish bodies and fins where the pack has them (PackObjects::coarse), in every
   // pass: it pays per triangle, and each small triangle shades the 4 x 4
   // blocks it touches again. Any other device draws the full meshes.
   bool coarse_meshes = false;

@@ -402,17 +402,18 @@ TEST_F(AquariumAssets, AFullReefFrameFitsTheSoftwareRasteriser) {
 // tenth of its triangles and every fish body has one, over its own batch's
 // vertices; the floor tile, eyes and fins keep their full meshes. The pack
 // carries them, and the frame the software device draws is lighter.
-TEST_F(AquariumAssets, CoarseMeshesForModulesAndFishBodies) {
+TEST_F(AquariumAssets, CoarseMeshesForModulesAndFishBodiesAndFins) {
   size_t modules_with = 0;
   for (size_t i = 0; i < content_->batches.size(); ++i) {
     const ContentBatch& b = content_->batches[i];
     const bool module = b.kind >= 10 && b.kind <= 23;
-    const bool fish_body = (b.kind == 1 || b.kind >= 30) && b.blended == 0 && b.material[0] >= 0.01f;
-    if (!module && !fish_body) {
+    const bool eyes = b.blended == 0 && b.material[0] < 0.01f;
+    const bool fish_part = (b.kind == 1 || b.kind >= 30) && !eyes;
+    if (!module && !fish_part) {
       EXPECT_TRUE(b.coarse_indices.empty()) << "batch " << i;
       continue;
     }
-    if (fish_body) {
+    if (fish_part) {
       EXPECT_FALSE(b.coarse_indices.empty()) << "batch " << i;
     }
     if (b.coarse_indices.empty()) continue;

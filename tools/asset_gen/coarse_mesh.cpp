@@ -70,9 +70,12 @@ std::vector<float> coarse_tolerances(const AquariumContent& content) {
   const float fish = fish_error_pixels * pixel_extent(nearest_fish_depth()) / largest_fish_size();
   for (size_t b = 0; b < content.batches.size(); ++b) {
     const ContentBatch& batch = content.batches[b];
-    // Fish bodies only: the eyes are tiny already and the fins blend.
-    const bool fish_body = (batch.kind == 1 || batch.kind >= 30) && batch.blended == 0 && batch.material[0] >= 0.01f;
-    if (fish_body) tolerance[b] = fish;
+    // Fish bodies and fins; not the eyes, which are tiny already and whose
+    // glint follows the sphere's normals. The fins are flat sheets whose
+    // outline is the paint's: they lose most of their triangles.
+    const bool fish_part = batch.kind == 1 || batch.kind >= 30;
+    const bool eyes = batch.blended == 0 && batch.material[0] < 0.01f;
+    if (fish_part && !eyes) tolerance[b] = fish;
   }
   return tolerance;
 }

@@ -18,7 +18,7 @@ namespace tidemere::asset_gen {
 
 // How far a coarse surface may lie from the full one, in pixels of a
 // frame this many rows tall (the software device's largest frame), for
-// the reef modules and for the fish bodies.
+// the reef modules and for the fish bodies and fins.
 inline constexpr float module_error_pixels = 0.75f;
 inline constexpr float fish_error_pixels = 0.5f;
 inline constexpr int coarse_reference_rows = 540;
