@@ -28,11 +28,38 @@ namespace {
 constexpr int width = 480;
 constexpr int height = 270;
 
+// A frame's colour and depth images and the target over them.
+struct Target {
+  int width = 0, height = 0;
+  gpu::Image colour, depth;
+  gpu::Swapchain swapchain;
+};
+
+Target make_target(int frame_width, int frame_height) {
+  auto image = [&](gpu::PixelFormat format) {
+    gpu::ImageDesc d;
+    d.width = frame_width;
+    d.height = frame_height;
+    d.format = format;
+    d.render_target = true;
+    return gpu::make_image(d);
+  };
+  Target t;
+  t.width = frame_width;
+  t.height = frame_height;
+  t.colour = image(gpu::PixelFormat::BGRA8);
+  t.depth = image(gpu::PixelFormat::DepthStencil);
+  t.swapchain.width = frame_width;
+  t.swapchain.height = frame_height;
+  t.swapchain.color_view = gpu::make_view({gpu::ViewKind::ColorAttachment, t.colour});
+  t.swapchain.depth_stencil_view = gpu::make_view({gpu::ViewKind::DepthStencilAttachment, t.depth});
+  return t;
+}
+
 struct World {
   GlContext context;
   ReefRenderer renderer;
-  gpu::Image colour, depth;
-  gpu::Swapchain target;
+  Target target;
 };
 
 World& world() {
@@ -44,31 +71,20 @@ World& world() {
     gpu::setup(desc);
     load_pack_objects(std::filesystem::path(TIDEMERE_BIN_DIR) / "assets/aquarium/aquarium.tdp", made->renderer.scene.pack);
     create_scene_pipelines(made->renderer.scene, gpu::Environment{}, true);
-    auto image = [](gpu::PixelFormat format) {
-      gpu::ImageDesc d;
-      d.width = width;
-      d.height = height;
-      d.format = format;
-      d.render_target = true;
-      return gpu::make_image(d);
-    };
-    made->colour = image(gpu::PixelFormat::BGRA8);
-    made->depth = image(gpu::PixelFormat::DepthStencil);
-    made->target.width = width;
-    made->target.height = height;
-    made->target.color_view = gpu::make_view({gpu::ViewKind::ColorAttachment, made->colour});
-    made->target.depth_stencil_view = gpu::make_view({gpu::ViewKind::DepthStencilAttachment, made->depth});
+    made->target = make_target(width, height);
     return made;
   }();
   return *w;
 }
 
-std::vector<uint8_t> render(World& w, Aquarium& aquarium) {
-  render_frame(w.renderer, aquarium, w.target);
-  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-  EXPECT_TRUE(gpu::read_image(w.colour, pixels.data(), pixels.size()));
+std::vector<uint8_t> render(World& w, Aquarium& aquarium, const Target& target) {
+  render_frame(w.renderer, aquarium, target.swapchain);
+  std::vector<uint8_t> pixels(static_cast<size_t>(target.width) * target.height * 4);
+  EXPECT_TRUE(gpu::read_image(target.colour, pixels.data(), pixels.size()));
   return pixels;
 }
+
+std::vector<uint8_t> render(World& w, Aquarium& aquarium) { return render(w, aquarium, w.target); }
 
 // How far two BGRA pictures lie apart: the mean difference over the first
 // channels of each pixel, and how many pixels differ by more than step in
@@ -197,6 +213,33 @@ TEST_P(LayeredFrame, StillTermsKeepThePicture) {
   bool shaded_from_terms = false;
   for (const SurfaceVariant& v : p.surface_variants) shaded_from_terms = shaded_from_terms || v.terms == 2;
   EXPECT_TRUE(shaded_from_terms);
+}
+
+// A frame of another size (a window resized) draws as usual, and the next
+// one paints the terms again at that size; coming back, the same again.
+TEST(StillTerms, FollowTheFrameSize) {
+  World& w = world();
+  ReefPipelines& p = w.renderer.scene.pipelines;
+  ASSERT_TRUE(p.still_terms);
+  static const Target smaller = make_target(333, 197);
+  Aquarium aquarium = settled_aquarium(w, Case{2, false});
+  render(w, aquarium);
+  render(w, aquarium);
+  ASSERT_TRUE(p.terms.painted);
+  const Target* targets[] = {&smaller, &w.target};
+  for (const Target* target : targets) {
+    const std::vector<uint8_t> changed = render(w, aquarium, *target);
+    const std::vector<uint8_t> from_terms = render(w, aquarium, *target);
+    EXPECT_EQ(p.terms.width, target->width);
+    EXPECT_EQ(p.terms.height, target->height);
+    p.still_terms = false;
+    const std::vector<uint8_t> usual = render(w, aquarium, *target);
+    p.still_terms = true;
+    EXPECT_EQ(difference(changed, usual, 4, 0).pixels_over, 0u) << target->width;
+    const Difference d = difference(from_terms, usual, 3, 1);
+    EXPECT_LT(d.mean, 0.02) << target->width;
+    EXPECT_LT(d.pixels_over, from_terms.size() / 4 / 1000) << target->width;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LayeredFrame,
