@@ -457,11 +457,21 @@ bool prepare_still_terms(ReefRenderer& renderer, int layout, Extent size, const 
   // The meshes drawn decide which pixels each surface covers.
   append_bytes(inputs, p.coarse_meshes);
   append_bytes(inputs, p.cull_closed);
-  bool made = true;
   each_still([&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3> tint, uint32_t still) {
     const SurfaceFrame surface = surface_frame(batches[b], object_class, tint, version, renderer.natural_colour, view);
     append_still_inputs(inputs, still, b, block, surface);
-    // Both programs of every still draw must exist before any is used.
+  });
+  StillTerms& t = p.terms;
+  // The same inputs mean the same draws, whose programs were found made
+  // when the terms were painted.
+  if (t.painted && inputs == t.inputs) return true;
+  if (inputs != t.last_inputs) {
+    t.last_inputs = std::move(inputs);
+    return false;
+  }
+  // Both programs of every still draw must exist before any is used.
+  bool made = true;
+  each_still([&](uint32_t b, const ObjectFrame& block, int object_class, std::array<float, 3>, uint32_t) {
     const DrawReach reach = draw_reach(s, b, object_class, block);
     const bool culled = p.cull_closed && range_closed(s.pack, b, p.coarse_meshes);
     for (int terms = 1; terms <= 2; ++terms) {
@@ -471,15 +481,9 @@ bool prepare_still_terms(ReefRenderer& renderer, int layout, Extent size, const 
       made = made && gpu::query_pipeline_state(v.pipeline) == gpu::ResourceState::Valid;
     }
   });
-  StillTerms& t = p.terms;
   if (!made) {
     // A program the driver will not make stays unmade: draw as usual from now on.
     p.still_terms = false;
-    return false;
-  }
-  if (t.painted && inputs == t.inputs) return true;
-  if (inputs != t.last_inputs) {
-    t.last_inputs = std::move(inputs);
     return false;
   }
   if (!prepare_still_terms_target(p, size.width, size.height)) {

@@ -124,6 +124,9 @@ float caustic_at(vec2 entry, float t) {
   return min(c1, c2) * 2.4 - 0.45;
 }
 
+// How much of their strength the caustics keep at a distance from the eye.
+float caustic_fade(float distance) { return 1.0 - 0.5 * smooth01(clamp((distance - 2.0) / 2.5, 0.0, 1.0)); }
+
 float baked_shadow(vec3 p) {
   vec2 fc = vec2((p.x + 1.2) / 2.4, (p.z + 0.95) / 1.6);
   if (fc.x < 0.0 || fc.x > 1.0 || fc.y < 0.0 || fc.y > 1.0) return 1.0;
@@ -231,7 +234,7 @@ void main() {
   float caustic_light = 1.0;
   if (facing_up > 0.0 && surface_terms == 0) {
     float caustic = caustic_at(entry, t);
-    caustic_light += caustic * mix(0.7, 0.4, n) * facing_up * (1.0 - 0.5 * smooth01(clamp((distance - 2.0) / 2.5, 0.0, 1.0)));
+    caustic_light += caustic * mix(0.7, 0.4, n) * facing_up * caustic_fade(distance);
   }
 
   // Water absorbs red first: light that has come further down is bluer.
@@ -318,7 +321,7 @@ void main() {
     // Everything the sun gives is in proportion to lit, which is whole
     // here (no fish shadow); the caustics scale the sun's diffuse share.
     vec3 ambient_part = albedo * ambient;
-    float caustic_weight = mix(0.7, 0.4, n) * facing_up * (1.0 - 0.5 * smooth01(clamp((distance - 2.0) / 2.5, 0.0, 1.0)));
+    float caustic_weight = mix(0.7, 0.4, n) * facing_up * caustic_fade(distance);
     out_colour = vec4(mix(ambient_part, water_tint(in_world.y, n), fog), a);
     out_sunlit = vec4((colour - ambient_part) * (1.0 - fog), _621_grading.w);
     out_caustic = vec4(albedo * sun * diffuse * lit * caustic_weight * (1.0 - fog), 0.0);
