@@ -67,9 +67,14 @@ gpu::Pipeline layer_pipeline(const HabitatScene& r, Layer layer, const DrawRecor
 }
 
 // Draws the records `wanted` picks in one layer, applying each pipeline once per run of records.
+// The shadow map as cast and, where the frame filters it, its filtered copy.
+struct ShadowViews {
+  gpu::View cast, filtered;
+};
+
 template <typename Records, typename Wanted>
 void draw_layer(const HabitatScene& r, Layer layer, const Records& records, Wanted wanted, const BiomeLight* light,
-                gpu::View shadows, gpu::View flux, bool cast = false) {
+                ShadowViews shadows, gpu::View flux, bool cast = false) {
   gpu::Pipeline applied;
   for (DrawRecord record : records) {
     if (!wanted(record.kind)) continue;
@@ -79,7 +84,8 @@ void draw_layer(const HabitatScene& r, Layer layer, const Records& records, Want
       applied = p;
     }
     if (cast) record.frame.lens_time[3] = 1;
-    draw_model(r, record, light, shadows, flux);
+    const bool filtered = shadows.filtered.id && reads_filtered_shadows(r, record.kind);
+    draw_model(r, record, light, filtered ? shadows.filtered : shadows.cast, flux);
   }
 }
 
@@ -109,6 +115,23 @@ void cast_shadows(const HabitatScene& r, const std::vector<DrawRecord>& records,
                      [&](const DrawRecord& a, const DrawRecord& b) { return rank(a) < rank(b); });
     draw_layer(r, Layer::cast, casters, casts_shadow, nullptr, {}, {}, true);
   }
+  gpu::end_pass();
+}
+
+// Averages the cast map over the models' cross filter into the target the
+// layered colour programs then read once a pixel.
+void filter_shadows(const HabitatScene& r, const HabitatPassInputs& in) {
+  gpu::Pass pass;
+  pass.action.colors[0].load_action = gpu::LoadAction::DontCare;
+  pass.attachments.colors[0] = in.filtered_shadow_attachment;
+  pass.label = "habitat shadow filter";
+  gpu::begin_pass(pass);
+  gpu::apply_pipeline(r.shadow_filter);
+  gpu::Bindings b;
+  b.views[0] = in.shadow_texture;
+  b.samplers[0] = r.sampler;
+  gpu::apply_bindings(b);
+  gpu::draw(0, 3, 1);
   gpu::end_pass();
 }
 
@@ -148,6 +171,12 @@ void draw_habitat(HabitatScene& r, HabitatLife& life, const HabitatPassInputs& i
 
   gpu::mark_stage_group("habitat cast");
   if (in.refresh_shadow && in.shadow_attachment.id) cast_shadows(r, records, in);
+  const bool filtered = r.layered && in.filtered_shadow_attachment.id && in.filtered_shadow_texture.id;
+  read_filtered_shadows(r, filtered);
+  // Filtered whether or not the map was cast again: the copy may hold
+  // another frame's use of its target.
+  if (filtered) filter_shadows(r, in);
+  const ShadowViews shadows{in.shadow_texture, filtered ? in.filtered_shadow_texture : gpu::View{}};
 
   const bool wide = wants_bank(habitat, w);
   if (wide && !r.bank.view.id) load_bank(r.folder, habitat, r.bank);
@@ -180,11 +209,11 @@ void draw_habitat(HabitatScene& r, HabitatLife& life, const HabitatPassInputs& i
 
   const BiomeLight lamp = biome_light(palette, light, night, time, in.graded, r.multisampled);
   gpu::mark_stage_group("habitat backdrop");
-  draw_layer(r, Layer::backdrop, records, [](uint32_t kind) { return kind == 12; }, &lamp, in.shadow_texture,
+  draw_layer(r, Layer::backdrop, records, [](uint32_t kind) { return kind == 12; }, &lamp, shadows,
              in.caustics);
 
   gpu::mark_stage_group("habitat solid");
-  draw_layer(r, Layer::solid, records, solid_kind, &lamp, in.shadow_texture, in.caustics);
+  draw_layer(r, Layer::solid, records, solid_kind, &lamp, shadows, in.caustics);
 
   gpu::mark_stage_group("habitat clock and plume");
   if (hooks.draw_clock_furnishing) hooks.draw_clock_furnishing(scene, night, time);
@@ -194,7 +223,7 @@ void draw_habitat(HabitatScene& r, HabitatLife& life, const HabitatPassInputs& i
   gpu::draw(0, 6, plume_instances(habitat));
 
   gpu::mark_stage_group("habitat floaters");
-  draw_layer(r, Layer::floater, records, is_floater_kind, &lamp, in.shadow_texture, in.caustics);
+  draw_layer(r, Layer::floater, records, is_floater_kind, &lamp, shadows, in.caustics);
 
   if (habitat == shell_sands) {
     gpu::apply_pipeline(r.shell_sand);

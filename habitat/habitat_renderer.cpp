@@ -10,6 +10,7 @@
 #include "shaders/biome_cast_shader.h"
 #include "shaders/biome_material_shader.h"
 #include "shaders/biome_plume_shader.h"
+#include "shaders/biome_shadow_filter_shader.h"
 #include "shaders/biome_water_shader.h"
 #include "shaders/shell_sand_shader.h"
 
@@ -74,28 +75,67 @@ gpu::PipelineDesc with_shader(gpu::PipelineDesc desc, gpu::Shader shader) {
   return desc;
 }
 
-// The layered frame's programs for scenery (class 1), animals (class 2),
-// the light shafts (class 3) or the backdrop (class 4):
-// the same sources with the class as a constant and an invariant position.
-void make_class_programs(ModelClassPrograms& c, int model_class, const gpu::PipelineDesc& solid,
-                         const gpu::PipelineDesc& backdrop, const gpu::PipelineDesc& floater,
-                         const gpu::PipelineDesc& cast, const gpu::Environment& display) {
-  const std::string vertex =
-      with_invariant_position(with_constant(shaders::biome_material_shader_vertex, 0, model_class).c_str());
-  const std::string material = with_constant(shaders::biome_material_shader_fragment, 0, model_class);
-  auto program = [&](const char* fragment, bool lit, const char* label, bool reads_paint = true) {
-    gpu::ShaderDesc desc = model_shader_desc(vertex.c_str(), fragment, lit, label);
-    if (!reads_paint) desc.pairs[0] = {};
-    desc.specialised = true;
-    return gpu::make_shader(desc);
-  };
-  c.material = program(material.c_str(), true, "biome material class");
+// Animals keep the five reads: much of their shading is their own shape's
+// shadow on itself, whose heights spread most and so differ most from the
+// filtered map. Scenery takes the map filtered once: the animals' shadows
+// on it lie well below them.
+bool class_reads_filtered_shadows(int model_class) { return model_class != 2; }
+
+// The vertex program of class `model_class`: the general one with the
+// class as a constant and an invariant position.
+std::string class_vertex(int model_class) {
+  return with_invariant_position(with_constant(shaders::biome_material_shader_vertex, 0, model_class).c_str());
+}
+
+gpu::Shader class_program(const std::string& vertex, const char* fragment, bool lit, const char* label,
+                          bool reads_paint = true) {
+  gpu::ShaderDesc desc = model_shader_desc(vertex.c_str(), fragment, lit, label);
+  if (!reads_paint) desc.pairs[0] = {};
+  desc.specialised = true;
+  return gpu::make_shader(desc);
+}
+
+// The colour programs of one class, reading the shadow map filtered once
+// per frame where `filtered` and the class does, or else filtering it
+// themselves as the general program does.
+void make_material_programs(ModelClassPrograms& c, int model_class, bool filtered, const MaterialPipelines& base) {
+  const std::string vertex = class_vertex(model_class);
+  const int reads_filtered = filtered && class_reads_filtered_shadows(model_class) ? 1 : 0;
+  const std::string material = with_constant(
+      with_constant(shaders::biome_material_shader_fragment, 0, model_class).c_str(), 2, reads_filtered);
+  c.material = class_program(vertex, material.c_str(), true, "biome material class");
   const std::string whole = with_constant(material.c_str(), 1, 1);
-  c.whole_material = program(whole.c_str(), true, "biome material whole");
-  c.depth_shader = program(shaders::biome_depth_shader_fragment, false, "biome depth");
-  c.cast_shader = program(shaders::biome_cast_shader_fragment, false, "biome cast class");
-  c.fill_shader = program(shaders::biome_fill_shader_fragment, false, "biome fill", false);
-  c.cast_fill_shader = program(shaders::biome_cast_fill_shader_fragment, false, "biome cast fill", false);
+  c.whole_material = class_program(vertex, whole.c_str(), true, "biome material whole");
+  c.solid = gpu::make_pipeline(with_shader(base.solid, c.material));
+  gpu::PipelineDesc solid_whole = with_shader(base.solid, c.whole_material);
+  solid_whole.colors[0].blend = {};
+  solid_whole.label = "biome solid whole";
+  c.solid_whole = gpu::make_pipeline(solid_whole);
+  if (model_class == 4) c.backdrop = gpu::make_pipeline(with_shader(base.backdrop, c.material));
+  if (model_class == 2) c.floater = gpu::make_pipeline(with_shader(base.floater, c.material));
+}
+
+void destroy_material_programs(ModelClassPrograms& c) {
+  for (gpu::Pipeline* p : {&c.solid, &c.backdrop, &c.floater, &c.solid_whole}) {
+    if (p->id) gpu::destroy_pipeline(*p);
+    *p = {};
+  }
+  for (gpu::Shader* s : {&c.material, &c.whole_material}) {
+    if (s->id) gpu::destroy_shader(*s);
+    *s = {};
+  }
+}
+
+// The layered frame's programs for scenery (class 1), animals (class 2),
+// the light shafts (class 3) or the backdrop (class 4).
+void make_class_programs(ModelClassPrograms& c, int model_class, const MaterialPipelines& base,
+                         const gpu::PipelineDesc& cast, const gpu::Environment& display) {
+  const std::string vertex = class_vertex(model_class);
+  make_material_programs(c, model_class, true, base);
+  c.depth_shader = class_program(vertex, shaders::biome_depth_shader_fragment, false, "biome depth");
+  c.cast_shader = class_program(vertex, shaders::biome_cast_shader_fragment, false, "biome cast class");
+  c.fill_shader = class_program(vertex, shaders::biome_fill_shader_fragment, false, "biome fill", false);
+  c.cast_fill_shader = class_program(vertex, shaders::biome_cast_fill_shader_fragment, false, "biome cast fill", false);
 
   gpu::PipelineDesc depth = display_pipeline(c.depth_shader, display, "biome depth");
   model_inputs(depth);
@@ -105,13 +145,6 @@ void make_class_programs(ModelClassPrograms& c, int model_class, const gpu::Pipe
   depth.shader = c.fill_shader;
   depth.label = "biome depth fill";
   c.depth_fill = gpu::make_pipeline(depth);
-  c.solid = gpu::make_pipeline(with_shader(solid, c.material));
-  gpu::PipelineDesc solid_whole = with_shader(solid, c.whole_material);
-  solid_whole.colors[0].blend = {};
-  solid_whole.label = "biome solid whole";
-  c.solid_whole = gpu::make_pipeline(solid_whole);
-  if (model_class == 4) c.backdrop = gpu::make_pipeline(with_shader(backdrop, c.material));
-  if (model_class == 2) c.floater = gpu::make_pipeline(with_shader(floater, c.material));
   c.cast = gpu::make_pipeline(with_shader(cast, c.cast_shader));
   gpu::PipelineDesc cast_fill = with_shader(cast, c.cast_fill_shader);
   cast_fill.label = "biome cast fill";
@@ -126,12 +159,11 @@ bool valid(const ModelClassPrograms& c, int model_class) {
 }
 
 void destroy_class_programs(ModelClassPrograms& c) {
-  for (gpu::Pipeline* p : {&c.depth, &c.solid, &c.backdrop, &c.floater, &c.cast, &c.depth_fill, &c.cast_fill,
-                           &c.solid_whole}) {
+  destroy_material_programs(c);
+  for (gpu::Pipeline* p : {&c.depth, &c.cast, &c.depth_fill, &c.cast_fill}) {
     if (p->id) gpu::destroy_pipeline(*p);
   }
-  for (gpu::Shader* s : {&c.material, &c.depth_shader, &c.cast_shader, &c.fill_shader, &c.cast_fill_shader,
-                         &c.whole_material}) {
+  for (gpu::Shader* s : {&c.depth_shader, &c.cast_shader, &c.fill_shader, &c.cast_fill_shader}) {
     if (s->id) gpu::destroy_shader(*s);
   }
   c = {};
@@ -200,10 +232,21 @@ void create_habitat_renderer(HabitatScene& r, const std::filesystem::path& folde
   }
 
   if (software_device) {
-    make_class_programs(r.scenery, 1, solid, backdrop, floater, cast, display);
-    make_class_programs(r.animals, 2, solid, backdrop, floater, cast, display);
-    make_class_programs(r.shafts, 3, solid, backdrop, floater, cast, display);
-    make_class_programs(r.backdrops, 4, solid, backdrop, floater, cast, display);
+    r.material_pipelines = {solid, backdrop, floater};
+    make_class_programs(r.scenery, 1, r.material_pipelines, cast, display);
+    make_class_programs(r.animals, 2, r.material_pipelines, cast, display);
+    make_class_programs(r.shafts, 3, r.material_pipelines, cast, display);
+    make_class_programs(r.backdrops, 4, r.material_pipelines, cast, display);
+    r.filtered_shadows = true;
+    gpu::ShaderDesc filter;
+    filter.vertex_source = shaders::biome_shadow_filter_shader_vertex;
+    filter.fragment_source = shaders::biome_shadow_filter_shader_fragment;
+    filter.pairs[0] = {ShaderStage::Fragment, 0, 0, "cast_map"};
+    filter.label = "biome shadow filter";
+    r.shadow_filter_shader = gpu::make_shader(filter);
+    gpu::PipelineDesc filtering = display_pipeline(r.shadow_filter_shader, shadow_target, "biome shadow filter");
+    filtering.depth.pixel_format = gpu::PixelFormat::None;
+    r.shadow_filter = gpu::make_pipeline(filtering);
     // The water lies behind everything: it stays where no depth was stored.
     const std::string products = with_constant(shaders::biome_water_shader_fragment, 0, 1);
     r.layered_water_shader = make_water_shader(products.c_str());
@@ -212,7 +255,7 @@ void create_habitat_renderer(HabitatScene& r, const std::filesystem::path& folde
     r.layered_water = gpu::make_pipeline(water);
     // Without them every frame is drawn in one layer by the general programs.
     r.layered = valid(r.scenery, 1) && valid(r.animals, 2) && valid(r.shafts, 3) && valid(r.backdrops, 4) &&
-                 valid(r.layered_water);
+                 valid(r.layered_water) && valid(r.shadow_filter);
   }
 
   gpu::SamplerDesc sampler;
@@ -221,6 +264,20 @@ void create_habitat_renderer(HabitatScene& r, const std::filesystem::path& folde
   sampler.wrap_u = sampler.wrap_v = gpu::Wrap::ClampToEdge;
   sampler.label = "biome sampler";
   r.sampler = gpu::make_sampler(sampler);
+}
+
+bool reads_filtered_shadows(const HabitatScene& r, uint32_t kind) {
+  return r.layered && r.filtered_shadows && class_reads_filtered_shadows(is_scenery_kind(kind) ? 1 : 2);
+}
+
+void read_filtered_shadows(HabitatScene& r, bool filtered) {
+  if (!r.layered || r.filtered_shadows == filtered) return;
+  int model_class = 1;
+  for (ModelClassPrograms* c : {&r.scenery, &r.animals, &r.shafts, &r.backdrops}) {
+    destroy_material_programs(*c);
+    make_material_programs(*c, model_class++, filtered, r.material_pipelines);
+  }
+  r.filtered_shadows = filtered;
 }
 
 HabitatRoster habitat_roster(const HabitatScene& r) {
@@ -269,7 +326,12 @@ void destroy_habitat_renderer(HabitatScene& r) {
   r.layered_water = {};
   if (r.layered_water_shader.id) gpu::destroy_shader(r.layered_water_shader);
   r.layered_water_shader = {};
+  if (r.shadow_filter.id) gpu::destroy_pipeline(r.shadow_filter);
+  r.shadow_filter = {};
+  if (r.shadow_filter_shader.id) gpu::destroy_shader(r.shadow_filter_shader);
+  r.shadow_filter_shader = {};
   r.layered = false;
+  r.filtered_shadows = false;
 }
 
 }  // namespace tidemere

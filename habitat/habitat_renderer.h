@@ -24,6 +24,12 @@ struct ModelClassPrograms {
   gpu::Pipeline depth_fill, cast_fill, solid_whole;
 };
 
+// The general colour pipelines' descriptions, from which the layered
+// frame's are made with their class's programs in place.
+struct MaterialPipelines {
+  gpu::PipelineDesc solid, backdrop, floater;
+};
+
 struct HabitatScene {
   int habitat_index = -1;  // the resident habitat, -1 when none
   std::filesystem::path folder;
@@ -47,6 +53,13 @@ struct HabitatScene {
   ModelClassPrograms scenery, animals, shafts, backdrops;  // the light shafts are kind 10, backdrops 12
   gpu::Shader layered_water_shader;  // whole powers by products
   gpu::Pipeline layered_water;
+  // The layered colour programs of scenery read the shadow map once a
+  // pixel, from a copy filtered once per frame by `shadow_filter`, rather
+  // than five times; `filtered_shadows` says whether their programs do.
+  bool filtered_shadows = false;
+  MaterialPipelines material_pipelines;
+  gpu::Shader shadow_filter_shader;
+  gpu::Pipeline shadow_filter;
 };
 
 
@@ -56,6 +69,14 @@ struct HabitatScene {
 // the sampler takes the nearer mip level only (half the texel reads).
 void create_habitat_renderer(HabitatScene& renderer, const std::filesystem::path& folder,
                              const gpu::Environment& display, bool software_device = false);
+
+// Makes the layered colour programs of scenery read the shadow map
+// filtered once per frame (`filtered`, what they are made to do) or filter
+// it themselves, as the general programs do; nothing happens when they
+// already do.
+void read_filtered_shadows(HabitatScene& renderer, bool filtered);
+// Whether a layered frame's model of this kind reads the filtered copy.
+bool reads_filtered_shadows(const HabitatScene& renderer, uint32_t kind);
 
 // Makes habitat `index` resident (reading nothing when it already is; -1
 // only releases) and returns what life needs of its pack. Throws the pack

@@ -432,6 +432,8 @@ void draw_habitat_scene(ReefRenderer& renderer, const Aquarium& aquarium, const 
   in.shadow_attachment = s.pipelines.shadow_a.attachment;
   in.shadow_texture = s.pipelines.shadow_a.texture;
   in.shadow_depth = s.pipelines.shadow_depth_view;
+  in.filtered_shadow_attachment = s.pipelines.shadow_b.attachment;
+  in.filtered_shadow_texture = s.pipelines.shadow_b.texture;
   const PackTextureRoles& roles = pack_roles(s);
   in.caustics = texture_view(s, pack_version(s).at_least(15) ? roles.bed_irradiance : 3);
   in.refresh_shadow = true;

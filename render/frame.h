@@ -63,6 +63,10 @@ struct HabitatPassInputs {
   gpu::View shadow_attachment;  // fish shadow target A
   gpu::View shadow_texture;
   gpu::View shadow_depth;
+  // Where a renderer that can filters the map once per frame (fish shadow
+  // target B); without it the models filter the map as they read it.
+  gpu::View filtered_shadow_attachment;
+  gpu::View filtered_shadow_texture;
   gpu::View caustics;           // bed irradiance (texture 3 before version 15)
   bool refresh_shadow = true;
 };

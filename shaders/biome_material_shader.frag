@@ -38,8 +38,20 @@ layout(constant_id = 0) const int model_class = 0;
 // 1: the model's image is opaque throughout, so no pixel is ever
 // discarded (and the pipeline need not blend).
 layout(constant_id = 1) const int whole_coverage = 0;
+// 1: bio_shadows is the map already filtered over the cross below (mean
+// coverage in r, the covered taps' mean height in g and its spread in b):
+// one read a pixel.
+layout(constant_id = 2) const int filtered_shadows = 0;
 
 float shadow_at(vec2 uv, float height) {
+  if (filtered_shadows == 1) {
+    // The five reads' heights spread about their mean, which softens the
+    // onset and the fade the way averaging them would.
+    vec4 s = texture(bio_shadows, uv);
+    float above = s.g * 420.0 - 197.0 - height;
+    float w = s.b * 420.0;
+    return s.r * smoothstep(4.0 - w, 18.0 + w, above) * (1.0 - smoothstep(120.0 - w, 320.0 + w, above) * 0.6);
+  }
   float dark = 0.0;
   const vec2 taps[5] = vec2[5](vec2(0.0), vec2(1.0, 0.0), vec2(-1.0, 0.0), vec2(0.0, 1.0), vec2(0.0, -1.0));
   for (int i = 0; i < 5; ++i) {

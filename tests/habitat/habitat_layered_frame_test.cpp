@@ -33,6 +33,7 @@ class LayeredHabitatFrame : public test::GpuTest {
     display.sample_count = 1;
     create_habitat_renderer(renderer, habitat_folder, display, true);
     shadow = test::make_target(256, 256);
+    filtered = test::make_target(256, 256);
     shadow_depth = test::make_depth_view(256, 256, gpu::PixelFormat::Depth);
     // A caustic-like flux pattern: bright ridges on grey.
     std::vector<uint8_t> flux(64 * 64 * 4);
@@ -51,7 +52,7 @@ class LayeredHabitatFrame : public test::GpuTest {
     test::GpuTest::TearDown();
   }
 
-  Pixels frame(float night) {
+  Pixels frame(float night, bool filter = false) {
     const test::Target target = test::make_target(width, height);
     const gpu::View depth = test::make_depth_view(width, height, gpu::PixelFormat::DepthStencil);
     gpu::Pass pass = test::clear_pass(target, {0, 0.16f, 0.4f, 1}, depth);
@@ -65,6 +66,10 @@ class LayeredHabitatFrame : public test::GpuTest {
     in.shadow_attachment = shadow.color;
     in.shadow_texture = shadow.texture;
     in.shadow_depth = shadow_depth;
+    if (filter) {
+      in.filtered_shadow_attachment = filtered.color;
+      in.filtered_shadow_texture = filtered.texture;
+    }
     in.caustics = flux_view;
     draw_habitat(renderer, life, in, {});
     gpu::commit();
@@ -74,7 +79,7 @@ class LayeredHabitatFrame : public test::GpuTest {
   gpu::Environment display;
   HabitatScene renderer;
   HabitatLife life;
-  test::Target shadow;
+  test::Target shadow, filtered;
   gpu::View shadow_depth, flux_view;
 };
 
@@ -102,6 +107,31 @@ TEST_F(LayeredHabitatFrame, MatchesTheSingleLayerFrame) {
       }
       EXPECT_LE(differing, size_t(width * height / 500)) << "habitat " << habitat << " night " << night;
       EXPECT_LT(double(sum) / double(layered.size()), 0.02) << "habitat " << habitat << " night " << night;
+    }
+  }
+}
+
+// The layered programs of scenery read the shadow map once a pixel from a
+// copy filtered once per frame, which stands for the general programs'
+// five reads: shading may move by a few steps where the reads' heights
+// differ (measured: means of 0.05-0.27 steps), never by an area of shadow
+// (a copy read upside down gives means up to 7.5, one without coverage up
+// to 1.6, one without the heights' spread 0.45).
+TEST_F(LayeredHabitatFrame, FilteredShadowsKeepThePicture) {
+  for (int habitat = 0; habitat < 6; ++habitat) {
+    life = HabitatLife{};
+    life.pack = load_habitat(renderer, habitat);
+    place_animals(life, 28);
+    for (const float night : {0.0f, 1.0f}) {
+      const Pixels layered = frame(night, true);
+      ASSERT_TRUE(renderer.filtered_shadows);
+      renderer.layered = false;
+      const Pixels single = frame(night, true);
+      renderer.layered = true;
+      ASSERT_EQ(layered.size(), single.size());
+      long sum = 0;
+      for (size_t i = 0; i < layered.size(); ++i) sum += std::abs(int(layered[i]) - int(single[i]));
+      EXPECT_LT(double(sum) / double(layered.size()), 0.35) << "habitat " << habitat << " night " << night;
     }
   }
 }
