@@ -66,15 +66,37 @@ gpu::Pipeline layer_pipeline(const HabitatScene& r, Layer layer, const DrawRecor
   return {};
 }
 
-// Draws the records `wanted` picks in one layer, applying each pipeline once per run of records.
 // The shadow map as cast and, where the frame filters it, its filtered copy.
 struct ShadowViews {
   gpu::View cast, filtered;
 };
 
+// On the software rasteriser a pass reaches the raster threads only when
+// it ends, while this thread does the vertex work of every draw: a long
+// pass is handed over in pieces, so they rasterise one piece while the
+// next is set up.
+struct PassPieces {
+  gpu::Pass resumed;
+  bool enabled = false;
+  uint32_t triangles = 0;
+
+  // Counts a draw; true when the pass was handed over and begun again.
+  bool count(uint32_t drawn) {
+    if (!enabled) return false;
+    triangles += drawn;
+    if (triangles < hand_over_triangles) return false;
+    gpu::end_pass();
+    gpu::begin_pass(resumed);
+    triangles = 0;
+    return true;
+  }
+  static constexpr uint32_t hand_over_triangles = 16000;
+};
+
+// Draws the records `wanted` picks in one layer, applying each pipeline once per run of records.
 template <typename Records, typename Wanted>
 void draw_layer(const HabitatScene& r, Layer layer, const Records& records, Wanted wanted, const BiomeLight* light,
-                ShadowViews shadows, gpu::View flux, bool cast = false) {
+                ShadowViews shadows, gpu::View flux, bool cast = false, PassPieces* pieces = nullptr) {
   gpu::Pipeline applied;
   for (DrawRecord record : records) {
     if (!wanted(record.kind)) continue;
@@ -86,6 +108,7 @@ void draw_layer(const HabitatScene& r, Layer layer, const Records& records, Want
     if (cast) record.frame.lens_time[3] = 1;
     const bool filtered = shadows.filtered.id && reads_filtered_shadows(r, record.kind);
     draw_model(r, record, light, filtered ? shadows.filtered : shadows.cast, flux);
+    if (pieces && pieces->count(r.pack.models[record.model].index_count / 3)) applied = {};
   }
 }
 
@@ -169,14 +192,16 @@ void draw_habitat(HabitatScene& r, HabitatLife& life, const HabitatPassInputs& i
   const HabitatLight light = habitat_light(palette, night);
   const std::vector<DrawRecord> records = draw_records(r.pack.models, life.animals, habitat, w, time, light.k);
 
-  gpu::mark_stage_group("habitat cast");
-  if (in.refresh_shadow && in.shadow_attachment.id) cast_shadows(r, records, in);
   const bool filtered = r.layered && in.filtered_shadow_attachment.id && in.filtered_shadow_texture.id;
   read_filtered_shadows(r, filtered);
-  // Filtered whether or not the map was cast again: the copy may hold
-  // another frame's use of its target.
-  if (filtered) filter_shadows(r, in);
   const ShadowViews shadows{in.shadow_texture, filtered ? in.filtered_shadow_texture : gpu::View{}};
+  auto cast_and_filter = [&] {
+    gpu::mark_stage_group("habitat cast");
+    if (in.refresh_shadow && in.shadow_attachment.id) cast_shadows(r, records, in);
+    // Filtered whether or not the map was cast again: the copy may hold
+    // another frame's use of its target.
+    if (filtered) filter_shadows(r, in);
+  };
 
   const bool wide = wants_bank(habitat, w);
   if (wide && !r.bank.view.id) load_bank(r.folder, habitat, r.bank);
@@ -184,6 +209,16 @@ void draw_habitat(HabitatScene& r, HabitatLife& life, const HabitatPassInputs& i
 
   gpu::Pass main = *in.pass;
   if (r.layered) main.action.colors[0].clear_value = open_water_colour(palette, light.g, night);
+  PassPieces pieces;
+  pieces.enabled = r.layered;
+  pieces.resumed = main;
+  pieces.resumed.action.colors[0].load_action = gpu::LoadAction::Load;
+  pieces.resumed.action.depth.load_action = gpu::LoadAction::Load;
+  // On the software rasteriser the pass that reads the cast map waits until
+  // every pass handed over before it is rasterised: layered frames hand the
+  // depth layer and the water over first, so that they are rasterised
+  // while this thread sets up the casters.
+  if (!r.layered) cast_and_filter();
   gpu::begin_pass(main);
 
   auto solid_kind = [](uint32_t kind) { return kind != 12 && !is_floater_kind(kind); };
@@ -195,7 +230,7 @@ void draw_habitat(HabitatScene& r, HabitatLife& life, const HabitatPassInputs& i
     std::vector<DrawRecord> occluders;
     for (auto record = records.rbegin(); record != records.rend(); ++record)
       if (solid_kind(record->kind) && models[record->model].opaque_texels) occluders.push_back(*record);
-    draw_layer(r, Layer::depth, occluders, solid_kind, nullptr, {}, {});
+    draw_layer(r, Layer::depth, occluders, solid_kind, nullptr, {}, {}, false, &pieces);
   }
 
   gpu::mark_stage_group("habitat water");
@@ -206,6 +241,12 @@ void draw_habitat(HabitatScene& r, HabitatLife& life, const HabitatPassInputs& i
   gpu::apply_bindings(water);
   apply_block(0, water_palette_block(palette, light, w, time, night, bank_bound));
   gpu::draw(0, 3, 1);
+  if (r.layered) {
+    gpu::end_pass();
+    cast_and_filter();
+    gpu::begin_pass(pieces.resumed);
+    pieces.triangles = 0;
+  }
 
   const BiomeLight lamp = biome_light(palette, light, night, time, in.graded, r.multisampled);
   gpu::mark_stage_group("habitat backdrop");
@@ -213,7 +254,7 @@ void draw_habitat(HabitatScene& r, HabitatLife& life, const HabitatPassInputs& i
              in.caustics);
 
   gpu::mark_stage_group("habitat solid");
-  draw_layer(r, Layer::solid, records, solid_kind, &lamp, shadows, in.caustics);
+  draw_layer(r, Layer::solid, records, solid_kind, &lamp, shadows, in.caustics, false, &pieces);
 
   gpu::mark_stage_group("habitat clock and plume");
   if (hooks.draw_clock_furnishing) hooks.draw_clock_furnishing(scene, night, time);
