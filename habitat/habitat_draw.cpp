@@ -5,6 +5,7 @@
 
 #include "habitat/habitat_blocks.h"
 #include "life/habitat_placement.h"
+#include "render/pipelines.h"
 
 namespace tidemere {
 
@@ -144,18 +145,8 @@ void cast_shadows(const HabitatScene& r, const std::vector<DrawRecord>& records,
 // Averages the cast map over the models' cross filter into the target the
 // layered colour programs then read once a pixel.
 void filter_shadows(const HabitatScene& r, const HabitatPassInputs& in) {
-  gpu::Pass pass;
-  pass.action.colors[0].load_action = gpu::LoadAction::DontCare;
-  pass.attachments.colors[0] = in.filtered_shadow_attachment;
-  pass.label = "habitat shadow filter";
-  gpu::begin_pass(pass);
-  gpu::apply_pipeline(r.shadow_filter);
-  gpu::Bindings b;
-  b.views[0] = in.shadow_texture;
-  b.samplers[0] = r.sampler;
-  gpu::apply_bindings(b);
-  gpu::draw(0, 3, 1);
-  gpu::end_pass();
+  full_screen_filter(in.filtered_shadow_attachment, r.shadow_filter, in.shadow_texture, r.sampler,
+                     "habitat shadow filter");
 }
 
 // The water's colour halfway down, as its program paints it without the

@@ -9,20 +9,9 @@ namespace {
 CasterParams caster(float x, float y, float z, float w) { return {{x, y, z, w}}; }
 
 void blur(const ReefPipelines& p, const ShadowTarget& from, const ShadowTarget& to, int axis) {
-  gpu::Pass pass;
-  pass.action.colors[0].load_action = gpu::LoadAction::DontCare;
-  pass.attachments.colors[0] = to.attachment;
-  pass.label = "fish shadow blur";
-  gpu::begin_pass(pass);
-  gpu::apply_pipeline(p.penumbra);
-  gpu::Bindings bind;
-  bind.views[0] = from.texture;
-  bind.samplers[0] = p.shadow_sampler;
-  gpu::apply_bindings(bind);
   const FilterParams params = blur_axis(axis);
-  gpu::apply_uniforms(0, {&params, sizeof(params)});
-  gpu::draw(0, 3, 1);
-  gpu::end_pass();
+  full_screen_filter(to.attachment, p.penumbra, from.texture, p.shadow_sampler, "fish shadow blur",
+                     {&params, sizeof(params)});
 }
 
 }  // namespace

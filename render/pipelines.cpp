@@ -328,6 +328,28 @@ gpu::BlendState alpha_blending() {
           gpu::BlendFactor::OneMinusSrcAlpha};
 }
 
+void full_screen_pass(gpu::View target, gpu::Pipeline pipeline, const gpu::Bindings* bind, const char* label,
+                      gpu::Range block) {
+  gpu::Pass pass;
+  pass.action.colors[0].load_action = gpu::LoadAction::DontCare;
+  pass.attachments.colors[0] = target;
+  pass.label = label;
+  gpu::begin_pass(pass);
+  gpu::apply_pipeline(pipeline);
+  if (bind) gpu::apply_bindings(*bind);
+  if (block.size) gpu::apply_uniforms(0, block);
+  gpu::draw(0, 3, 1);
+  gpu::end_pass();
+}
+
+void full_screen_filter(gpu::View target, gpu::Pipeline pipeline, gpu::View source, gpu::Sampler sampler,
+                        const char* label, gpu::Range block) {
+  gpu::Bindings bind;
+  bind.views[0] = source;
+  bind.samplers[0] = sampler;
+  full_screen_pass(target, pipeline, &bind, label, block);
+}
+
 gpu::PipelineDesc display_pipeline(gpu::Shader shader, const gpu::Environment& display, const char* label) {
   gpu::PipelineDesc desc;
   desc.shader = shader;

@@ -194,6 +194,15 @@ gpu::BlendState alpha_blending();
 // formats, sample count) with everything else at its default.
 gpu::PipelineDesc display_pipeline(gpu::Shader shader, const gpu::Environment& display, const char* label);
 
+// One full-screen draw into `target` (its contents not kept), in a pass of
+// its own, with `bind` when given and `block` as uniform block 0 when it
+// has a size: the maps painted and filtered ahead of the main pass.
+void full_screen_pass(gpu::View target, gpu::Pipeline pipeline, const gpu::Bindings* bind, const char* label,
+                      gpu::Range block = {});
+// The same, reading `source` alone.
+void full_screen_filter(gpu::View target, gpu::Pipeline pipeline, gpu::View source, gpu::Sampler sampler,
+                        const char* label, gpu::Range block = {});
+
 // The shader descriptions of the five programs: sources, blocks, slots and
 // texture-sampler pairs.
 gpu::ShaderDesc habitat_shader_desc();

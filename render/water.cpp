@@ -104,16 +104,7 @@ gpu::Bindings water_bindings(const GpuScene& scene, int layout) {
 // ahead of the main one; bind: the textures it reads, if any.
 void paint_map(gpu::View attachment, const char* label, gpu::Pipeline pipeline, const gpu::Bindings* bind,
                const WaterFrame& frame) {
-  gpu::Pass pass;
-  pass.action.colors[0].load_action = gpu::LoadAction::DontCare;
-  pass.attachments.colors[0] = attachment;
-  pass.label = label;
-  gpu::begin_pass(pass);
-  gpu::apply_pipeline(pipeline);
-  if (bind) gpu::apply_bindings(*bind);
-  gpu::apply_uniforms(0, {&frame, sizeof(frame)});
-  gpu::draw(0, 3, 1);
-  gpu::end_pass();
+  full_screen_pass(attachment, pipeline, bind, label, {&frame, sizeof(frame)});
 }
 
 // The values of a water frame the bed's depth reads: the camera, the
