@@ -399,8 +399,8 @@ TEST_F(AquariumAssets, AFullReefFrameFitsTheSoftwareRasteriser) {
 }
 
 // The software device's coarse meshes: every reef module that can lose a
-// tenth of its triangles and every fish body has one, over its own batch's
-// vertices; the floor tile, eyes and fins keep their full meshes. The pack
+// tenth of its triangles and every fish body and fin has one, over its own
+// batch's vertices; the floor tile and the eyes keep their full meshes. The pack
 // carries them, and the frame the software device draws is lighter.
 TEST_F(AquariumAssets, CoarseMeshesForModulesAndFishBodiesAndFins) {
   size_t modules_with = 0;
