@@ -119,6 +119,7 @@ int run(const Options& o) {
       entry->cpu_ms += s.cpu_ms;
       entry->device_ms += s.device_ms;
       entry->fragments += s.fragments;
+      entry->passed += s.passed;
     }
   }
   const double plain_start = process_cpu();
@@ -127,13 +128,13 @@ int run(const Options& o) {
 
   std::printf("scene %d %s, %d fish, %d x %d, %s, %d frames\n", o.scene, o.night ? "night" : "day", o.fish,
               o.width, o.height, context.software ? "software rasteriser" : "hardware", o.frames);
-  std::printf("%-34s %10s %10s %12s\n", "stage", "cpu ms", "device ms", "fragments");
+  std::printf("%-34s %10s %10s %12s %12s\n", "stage", "cpu ms", "device ms", "fragments", "kept");
   double cpu = 0, dev = 0;
   uint64_t fragments = 0;
   const double n = o.frames;
   for (const gpu::StageStatistics& s : sum) {
-    std::printf("%-34s %10.2f %10.2f %12.0f\n", s.name.c_str(), s.cpu_ms / n, s.device_ms / n,
-                static_cast<double>(s.fragments) / n);
+    std::printf("%-34s %10.2f %10.2f %12.0f %12.0f\n", s.name.c_str(), s.cpu_ms / n, s.device_ms / n,
+                static_cast<double>(s.fragments) / n, static_cast<double>(s.passed) / n);
     cpu += s.cpu_ms;
     dev += s.device_ms;
     fragments += s.fragments;

@@ -118,11 +118,13 @@ struct UniformRing {
 };
 
 // The cost breakdown being recorded (see begin_stage_statistics): one time
-// query and one fragment-count query per stage, read at the end.
+// query, one fragment-count query and one passed-sample query per stage,
+// read at the end.
 struct StageQueries {
   std::string name;
   GLuint time = 0;
   GLuint fragments = 0;
+  GLuint passed = 0;
   double cpu_seconds = 0;
   double wall_seconds = 0;  // from the drain before the stage to the one after it
 };

@@ -34,6 +34,7 @@ double wall_now() {
 void close_stage(StageRecorder& r) {
   if (r.current.empty()) return;
   glEndQuery(GL_TIME_ELAPSED);
+  glEndQuery(GL_SAMPLES_PASSED);
   if (r.has_statistics) glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS);
   glFinish();
   r.stages.back().cpu_seconds = cpu_now(r) - r.cpu_at_start;
@@ -46,10 +47,12 @@ void open_stage(StageRecorder& r, const std::string& name) {
   StageQueries q;
   q.name = name;
   glGenQueries(1, &q.time);
+  glGenQueries(1, &q.passed);
   if (r.has_statistics) glGenQueries(1, &q.fragments);
   r.cpu_at_start = cpu_now(r);
   r.wall_at_start = wall_now();
   glBeginQuery(GL_TIME_ELAPSED, q.time);
+  glBeginQuery(GL_SAMPLES_PASSED, q.passed);
   if (r.has_statistics) glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS, q.fragments);
   r.stages.push_back(q);
   r.current = name;
@@ -95,7 +98,7 @@ std::vector<StageStatistics> end_stage_statistics() {
   if (!r.recording) return out;
   close_stage(r);
   for (const StageQueries& q : r.stages) {
-    GLuint64 ns = 0, fragments = 0;
+    GLuint64 ns = 0, fragments = 0, passed = 0;
     glGetQueryObjectui64v(q.time, GL_QUERY_RESULT, &ns);
     // The device worked on the stage only between the two drains around it.
     // llvmpipe counts a raster thread that drew no tile of the stage (a
@@ -103,7 +106,9 @@ std::vector<StageStatistics> end_stage_statistics() {
     // as having started at zero, which would make the stage last since boot.
     ns = std::min<GLuint64>(ns, static_cast<GLuint64>(q.wall_seconds * 1e9));
     if (q.fragments) glGetQueryObjectui64v(q.fragments, GL_QUERY_RESULT, &fragments);
+    glGetQueryObjectui64v(q.passed, GL_QUERY_RESULT, &passed);
     glDeleteQueries(1, &q.time);
+    glDeleteQueries(1, &q.passed);
     if (q.fragments) glDeleteQueries(1, &q.fragments);
     StageStatistics* entry = nullptr;
     for (StageStatistics& s : out) {
@@ -115,6 +120,7 @@ std::vector<StageStatistics> end_stage_statistics() {
     }
     entry->device_ms += static_cast<double>(ns) * 1e-6;
     entry->fragments += fragments;
+    entry->passed += passed;
     entry->cpu_ms += q.cpu_seconds * 1e3;
   }
   r = {};
