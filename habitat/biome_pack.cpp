@@ -1,5 +1,6 @@
 #include "habitat/biome_pack.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/error.h"
@@ -56,6 +57,46 @@ void read_model(InputStream& in, const BiomeVersion& version, BiomeModelData& mo
   if (sinks.texture) sinks.texture(model);
 }
 
+// The coarse section, or nothing when it is absent or fails a check: the
+// full meshes are always there to draw instead.
+BiomeCoarseMeshes read_coarse_section(InputStream& in, const BiomeVersion& version,
+                                      const std::vector<uint32_t>& vertex_counts,
+                                      const std::vector<uint32_t>& index_counts) {
+  uint8_t head[16];
+  if (!in.read_all(head, sizeof head) || std::memcmp(head, biome_coarse_magic, 4) != 0) return {};
+  const uint32_t model_count = u32_at(head + 4), entry_count = u32_at(head + 8), index_count = u32_at(head + 12);
+  if (model_count != vertex_counts.size() || entry_count > model_count * max_biome_coarse_levels ||
+      index_count > max_biome_indices || index_count % 3 != 0)
+    return {};
+  std::vector<uint8_t> raw(size_t(entry_count) * biome_coarse_entry_size);
+  if (!in.read_all(raw.data(), raw.size())) return {};
+  BiomeCoarseMeshes coarse;
+  std::vector<uint32_t> levels(model_count, 0);
+  for (uint32_t e = 0; e < entry_count; ++e) {
+    const uint8_t* p = raw.data() + size_t(e) * biome_coarse_entry_size;
+    const BiomeCoarseEntry entry{u32_at(p), f32_at(p + 4), u32_at(p + 8), u32_at(p + 12)};
+    if (entry.model >= model_count || !std::isfinite(entry.unit_pixels) || entry.unit_pixels <= 0 ||
+        entry.index_count == 0 || entry.index_count % 3 != 0 || entry.index_count > index_counts[entry.model] ||
+        uint64_t(entry.first_index) + entry.index_count > index_count || ++levels[entry.model] > max_biome_coarse_levels)
+      return {};
+    for (const BiomeCoarseEntry& before : coarse.entries)
+      if (before.model == entry.model && before.unit_pixels <= entry.unit_pixels) return {};
+    coarse.entries.push_back(entry);
+  }
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = read_buffer(in, size_t(index_count) * 4, 12, version.lane_coded(), incomplete);
+  } catch (const Error&) {
+    return {};
+  }
+  coarse.indices.resize(index_count);
+  for (uint32_t i = 0; i < index_count; ++i) coarse.indices[i] = u32_at(bytes.data() + 4 * size_t(i));
+  for (const BiomeCoarseEntry& entry : coarse.entries)
+    for (uint32_t i = entry.first_index; i < entry.first_index + entry.index_count; ++i)
+      if (coarse.indices[i] >= vertex_counts[entry.model]) return {};
+  return coarse;
+}
+
 }  // namespace
 
 uint32_t biome_version_from_magic(const uint8_t magic[4]) {
@@ -90,15 +131,19 @@ BiomePackInfo read_biome_pack(InputStream& in, int habitat_index, const BiomeSin
                    &p.lower[1], &p.lower[2], &p.light_base})
     *f = f32_or_fail(in);
 
+  std::vector<uint32_t> vertex_counts, index_counts;
   for (uint32_t m = 0; m < model_count; ++m) {
     BiomeModelData model;
     read_model(in, info.version, model, sinks);
     info.kinds.push_back(model.kind);
+    vertex_counts.push_back(model.vertex_count);
+    index_counts.push_back(model.index_count);
     if (!is_scenery_kind(model.kind)) info.roster.push_back(m);
   }
   if (habitat_index < 0 || habitat_index >= habitat_count ||
       info.roster.size() != expected_roster_size(habitat_index, info.version))
     fail("Incomplete habitat animal roster");
+  info.coarse = read_coarse_section(in, info.version, vertex_counts, index_counts);
   return info;
 }
 

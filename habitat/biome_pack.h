@@ -82,15 +82,44 @@ struct BiomeSinks {
   std::function<void(BiomeModelData& model)> texture;
 };
 
+// The optional section after the last model: coarser triangle lists over
+// the models' own vertices, drawn by the software rasteriser while a model
+// is small on screen. The generator makes it; a pack without it, or with
+// one that fails a check, draws its full meshes everywhere.
+//   "TDCB", u32 model count (the pack's), u32 entry count, u32 index count,
+//   entries of { u32 model, f32 unit pixels, u32 first index, u32 index count },
+//   then the indices (lane coded in 12-byte triangles when the pack is).
+// A model's entries go finest first (unit pixels falling), at most
+// max_biome_coarse_levels of them; each is a non-empty triangle list no
+// longer than the model's own, over its vertices.
+inline constexpr char biome_coarse_magic[4] = {'T', 'D', 'C', 'B'};
+inline constexpr uint32_t max_biome_coarse_levels = 6;
+inline constexpr uint32_t biome_coarse_entry_size = 16;
+
+struct BiomeCoarseEntry {
+  uint32_t model = 0;
+  // The most pixels a model unit may cover on screen for this list to
+  // stand in for the full mesh.
+  float unit_pixels = 0;
+  uint32_t first_index = 0;
+  uint32_t index_count = 0;
+};
+struct BiomeCoarseMeshes {
+  std::vector<BiomeCoarseEntry> entries;
+  std::vector<uint32_t> indices;
+};
+
 // The header part of a pack and the roster of animals.
 struct BiomePackInfo {
   BiomeVersion version;
   WaterPalette palette;
   std::vector<uint32_t> kinds;   // per model, file order
   std::vector<uint64_t> roster;  // model positions of the animals
+  BiomeCoarseMeshes coarse;      // empty without a valid coarse section
 };
 
-// Reads habitat index habitat_index's pack; fails with "Incomplete biome
+// Reads habitat index habitat_index's pack, and its coarse section when
+// one follows; fails with "Incomplete biome
 // asset", "Invalid biome pack", "Invalid biome mesh", "Invalid biome
 // material", "Incomplete habitat animal roster" or a payload message.
 BiomePackInfo read_biome_pack(InputStream& in, int habitat_index, const BiomeSinks& sinks);
@@ -101,6 +130,13 @@ const char* biome_file_name(int habitat_index);
 // ---------------------------------------------------------------- on the GPU
 // (defined in biome_pack_upload.cpp)
 
+// A coarser list in the model's coarse index buffer (see BiomeCoarseEntry).
+struct HabitatCoarseLevel {
+  float unit_pixels = 0;
+  uint32_t first_index = 0;
+  uint32_t index_count = 0;
+};
+
 struct HabitatModel {
   uint32_t kind = 0;
   uint32_t index_count = 0;
@@ -109,6 +145,9 @@ struct HabitatModel {
   float height = 0;
   gpu::Buffer vertex_buffer;  // immutable, 24-byte vertices
   gpu::Buffer index_buffer;   // immutable uint32 indices; none when index_count is 0
+  // The coarse levels, finest first, all in one immutable index buffer.
+  std::vector<HabitatCoarseLevel> coarse;
+  gpu::Buffer coarse_index_buffer;
   gpu::Image image;
   gpu::View view;
   // Whether any texel of the image may be fully opaque (false: every texel
@@ -139,8 +178,8 @@ bool may_have_opaque_texel(const DecodedTexture& texture);
 void load_habitat_pack(const std::filesystem::path& folder, int habitat_index, HabitatPack& pack);
 void load_habitat_pack(InputStream& in, int habitat_index, HabitatPack& pack);
 
-// Destroys each model's view, image, vertex buffer and index buffer, in model
-// order, and empties the pack.
+// Destroys each model's view, image, vertex buffer and index buffers, in
+// model order, and empties the pack.
 void release_habitat_pack(HabitatPack& pack);
 
 }  // namespace tidemere

@@ -25,6 +25,25 @@ bool may_have_opaque_texel(const DecodedTexture& texture) {
   return false;
 }
 
+namespace {
+
+// Each model's coarse lists go into an index buffer of its own, finest first.
+void upload_coarse_levels(const BiomeCoarseMeshes& coarse, HabitatPack& pack) {
+  for (size_t m = 0; m < pack.models.size(); ++m) {
+    HabitatModel& model = pack.models[m];
+    std::vector<uint8_t> bytes;
+    for (const BiomeCoarseEntry& e : coarse.entries) {
+      if (e.model != m) continue;
+      model.coarse.push_back({e.unit_pixels, uint32_t(bytes.size() / 4), e.index_count});
+      const auto* first = reinterpret_cast<const uint8_t*>(coarse.indices.data() + e.first_index);
+      bytes.insert(bytes.end(), first, first + size_t(e.index_count) * 4);
+    }
+    if (!bytes.empty()) make_immutable_buffer(bytes, true, "Biome mesh upload failed", model.coarse_index_buffer);
+  }
+}
+
+}  // namespace
+
 void load_habitat_pack(InputStream& in, int habitat_index, HabitatPack& pack) {
   BiomeSinks sinks;
   sinks.vertices = [&](BiomeModelData& data) {
@@ -55,6 +74,7 @@ void load_habitat_pack(InputStream& in, int habitat_index, HabitatPack& pack) {
     data.texture.bytes = {};
   };
   BiomePackInfo info = read_biome_pack(in, habitat_index, sinks);
+  upload_coarse_levels(info.coarse, pack);
   pack.version_2_or_later = info.version.version_2_or_later();
   pack.roster = std::move(info.roster);
   pack.palette = info.palette;
@@ -71,6 +91,7 @@ void release_habitat_pack(HabitatPack& pack) {
     if (m.image.id) gpu::destroy_image(m.image);
     if (m.vertex_buffer.id) gpu::destroy_buffer(m.vertex_buffer);
     if (m.index_buffer.id) gpu::destroy_buffer(m.index_buffer);
+    if (m.coarse_index_buffer.id) gpu::destroy_buffer(m.coarse_index_buffer);
   }
   pack.models.clear();
   pack.roster.clear();

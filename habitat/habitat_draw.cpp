@@ -11,10 +11,11 @@ namespace tidemere {
 
 namespace {
 
-void bind_model(const HabitatScene& r, const HabitatModel& m, gpu::View shadows, gpu::View flux) {
+void bind_model(const HabitatScene& r, const HabitatModel& m, gpu::Buffer indices, gpu::View shadows,
+                gpu::View flux) {
   gpu::Bindings b;
   b.vertex_buffers[0] = m.vertex_buffer;
-  b.index_buffer = m.index_buffer;
+  b.index_buffer = indices;
   b.views[0] = m.view;
   b.views[1] = shadows;
   b.views[2] = flux;
@@ -27,14 +28,20 @@ void apply_block(int slot, const Block& block) {
   gpu::apply_uniforms(slot, {&block, sizeof(Block)});
 }
 
-void draw_model(const HabitatScene& r, const DrawRecord& record, const BiomeLight* light, gpu::View shadows,
-                gpu::View flux) {
+// Draws a record's model, by a coarse level where unit_rows (the frame's
+// rows, 0 for full meshes) shows it small enough; returns the triangles drawn.
+uint32_t draw_model(const HabitatScene& r, const DrawRecord& record, const BiomeLight* light, gpu::View shadows,
+                    gpu::View flux, float unit_rows) {
   const HabitatModel& m = r.pack.models[record.model];
-  if (m.index_count == 0) return;
-  bind_model(r, m, shadows, flux);
+  if (m.index_count == 0) return 0;
+  const float unit_pixels = record.frame.placement[3] * unit_rows / (2 * record.frame.lens_time[1]);
+  const HabitatCoarseLevel* coarse = unit_rows > 0 ? coarse_level(m, unit_pixels) : nullptr;
+  bind_model(r, m, coarse ? m.coarse_index_buffer : m.index_buffer, shadows, flux);
   apply_block(0, record.frame);
   if (light) apply_block(1, *light);
-  gpu::draw(0, int(m.index_count), 1);
+  const uint32_t first = coarse ? coarse->first_index : 0, count = coarse ? coarse->index_count : m.index_count;
+  gpu::draw(int(first), int(count), 1);
+  return count / 3;
 }
 
 enum class Layer { depth, backdrop, solid, floater, cast };
@@ -108,8 +115,8 @@ void draw_layer(const HabitatScene& r, Layer layer, const Records& records, Want
     }
     if (cast) record.frame.lens_time[3] = 1;
     const bool filtered = shadows.filtered.id && reads_filtered_shadows(r, record.kind);
-    draw_model(r, record, light, filtered ? shadows.filtered : shadows.cast, flux);
-    if (pieces && pieces->count(r.pack.models[record.model].index_count / 3)) applied = {};
+    const uint32_t drawn = draw_model(r, record, light, filtered ? shadows.filtered : shadows.cast, flux, r.unit_rows);
+    if (pieces && pieces->count(drawn)) applied = {};
   }
 }
 
@@ -183,6 +190,9 @@ void draw_habitat(HabitatScene& r, HabitatLife& life, const HabitatPassInputs& i
   const HabitatLight light = habitat_light(palette, night);
   const std::vector<DrawRecord> records = draw_records(r.pack.models, life.animals, habitat, w, time, light.k);
 
+  // One size rule for every pass, the shadow cast included: its map has
+  // fewer texels to the unit than the frame has pixels.
+  r.unit_rows = r.layered && r.coarse_meshes ? float(height) : 0.0f;
   const bool filtered = r.layered && in.filtered_shadow_attachment.id && in.filtered_shadow_texture.id;
   read_filtered_shadows(r, filtered);
   const ShadowViews shadows{in.shadow_texture, filtered ? in.filtered_shadow_texture : gpu::View{}};

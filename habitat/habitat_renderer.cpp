@@ -256,6 +256,7 @@ void create_habitat_renderer(HabitatScene& r, const std::filesystem::path& folde
     // Without them every frame is drawn in one layer by the general programs.
     r.layered = valid(r.scenery, 1) && valid(r.animals, 2) && valid(r.shafts, 3) && valid(r.backdrops, 4) &&
                  valid(r.layered_water) && valid(r.shadow_filter);
+    r.coarse_meshes = r.layered;
   }
 
   gpu::SamplerDesc sampler;
@@ -332,6 +333,16 @@ void destroy_habitat_renderer(HabitatScene& r) {
   r.shadow_filter_shader = {};
   r.layered = false;
   r.filtered_shadows = false;
+  r.coarse_meshes = false;
+}
+
+const HabitatCoarseLevel* coarse_level(const HabitatModel& model, float unit_pixels) {
+  const HabitatCoarseLevel* chosen = nullptr;
+  for (const HabitatCoarseLevel& level : model.coarse) {
+    if (unit_pixels > level.unit_pixels) break;
+    chosen = &level;
+  }
+  return chosen;
 }
 
 }  // namespace tidemere

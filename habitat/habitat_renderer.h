@@ -60,7 +60,16 @@ struct HabitatScene {
   MaterialPipelines material_pipelines;
   gpu::Shader shadow_filter_shader;
   gpu::Pipeline shadow_filter;
+  // Layered frames draw each model by the coarsest of its pack's coarse
+  // levels that its size on screen allows (see coarse_level); unit_rows
+  // is the rows of the frame being drawn when they do, else 0.
+  bool coarse_meshes = false;
+  float unit_rows = 0;
 };
+
+// The coarsest of model's levels that may stand in for its full mesh where
+// a model unit covers unit_pixels pixels on screen; null: the full mesh.
+const HabitatCoarseLevel* coarse_level(const HabitatModel& model, float unit_pixels);
 
 
 // Keeps the habitat folder and creates the programs, pipelines and sampler

@@ -16,17 +16,6 @@ void read_or_fail(InputStream& in, void* out, size_t size) {
   if (!in.read_all(out, size)) fail(incomplete);
 }
 
-uint32_t u32_at(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-float f32_at(const uint8_t* p) {
-  uint32_t bits = u32_at(p);
-  float f;
-  std::memcpy(&f, &bits, 4);
-  return f;
-}
-
 PackHeader read_header(InputStream& in) {
   uint8_t raw[pack_header_size];
   read_or_fail(in, raw, sizeof raw);

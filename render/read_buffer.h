@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,6 +50,17 @@ class InputStream {
 // Reads a little-endian u32; false when the stream ends first.
 bool read_u32(InputStream& in, uint32_t& value);
 bool read_f32(InputStream& in, float& value);
+
+// Little-endian values at p, for sections read into memory first.
+inline uint32_t u32_at(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline float f32_at(const uint8_t* p) {
+  const uint32_t bits = u32_at(p);
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
 
 // Reads exactly length bytes or fails with "Incomplete scene payload".
 void read_exact(InputStream& in, void* out, size_t length);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -208,6 +209,66 @@ TEST(BiomePack, ShortHeaderIsIncompleteBeforeTheMagicIsJudged) {
   EXPECT_EQ(pack_error({}, 0), "Incomplete biome asset");
   InputStream missing = InputStream::open_file("/nonexistent/G.tdb");
   EXPECT_EQ(error_text([&] { read_biome_pack(missing, 0, {}); }), "Incomplete biome asset");
+}
+
+// Model 1 of the sample pack is a quad of four vertices and two triangles.
+BiomePackInput with_coarse(uint32_t version, std::vector<BiomeCoarseMesh> levels) {
+  BiomePackInput input = sample_biome_pack(version, 0);
+  input.models[1].coarse = std::move(levels);
+  return input;
+}
+
+TEST(BiomePack, CoarseSectionRoundTrips) {
+  for (uint32_t version : {4u, 1u}) {
+    BiomePackInput input = with_coarse(version, {{64, {0, 1, 3, 0, 3, 2}}, {8, {0, 1, 3}}});
+    input.models[2].coarse = {{32, {3, 2, 1}}};
+    const BiomePackInfo info = read_pack(write_biome_pack(input), 0).info;
+    ASSERT_EQ(info.coarse.entries.size(), 3u) << version;
+    const BiomeCoarseEntry& second = info.coarse.entries[1];
+    EXPECT_EQ(second.model, 1u);
+    EXPECT_EQ(second.unit_pixels, 8.0f);
+    ASSERT_EQ(second.index_count, 3u);
+    EXPECT_EQ(std::vector<uint32_t>(info.coarse.indices.begin() + second.first_index,
+                                    info.coarse.indices.begin() + second.first_index + 3),
+              (std::vector<uint32_t>{0, 1, 3}));
+    EXPECT_EQ(info.coarse.entries[2].model, 2u);
+  }
+  EXPECT_TRUE(read_pack(write_biome_pack(sample_biome_pack(4, 0)), 0).info.coarse.entries.empty());
+}
+
+// The section only ever saves work: one that fails a check is dropped and
+// the pack reads as without it.
+TEST(BiomePack, DamagedCoarseSectionIsIgnored) {
+  const float nan = std::nanf("");
+  const std::vector<std::vector<BiomeCoarseMesh>> bad_levels = {
+      {{8, {0, 1, 4}}},                      // a vertex the model does not have
+      {{8, {0, 1, 3}}, {8, {0, 3, 2}}},      // not finest first
+      {{8, {0, 1, 3}}, {16, {0, 3, 2}}},
+      {{8, {0, 1, 3, 0, 3, 2, 0, 1, 2}}},    // longer than the model's own list
+      {{8, {}}},                             // empty
+      {{0, {0, 1, 3}}},                      // no size
+      {{nan, {0, 1, 3}}},
+      {{64, {0, 1, 3}}, {32, {0, 1, 3}}, {16, {0, 1, 3}}, {8, {0, 1, 3}}, {4, {0, 1, 3}}, {2, {0, 1, 3}},
+       {1, {0, 1, 3}}},                      // more levels than a model may have
+  };
+  for (size_t c = 0; c < bad_levels.size(); ++c) {
+    const ReadBack back = read_pack(write_biome_pack(with_coarse(4, bad_levels[c])), 0);
+    EXPECT_TRUE(back.info.coarse.entries.empty()) << "case " << c;
+    EXPECT_EQ(back.models.size(), back.info.kinds.size());
+  }
+
+  const std::vector<uint8_t> plain = write_biome_pack(sample_biome_pack(4, 0));
+  const std::vector<uint8_t> bytes = write_biome_pack(with_coarse(4, {{8, {0, 1, 3}}}));
+  ASSERT_GT(bytes.size(), plain.size());
+  for (size_t cut = plain.size(); cut < bytes.size(); ++cut) {
+    const std::vector<uint8_t> cut_bytes(bytes.begin(), bytes.begin() + long(cut));
+    EXPECT_TRUE(read_pack(cut_bytes, 0).info.coarse.entries.empty()) << "cut at " << cut;
+  }
+  for (size_t at : {plain.size(), plain.size() + 4}) {  // the magic, then the model count
+    std::vector<uint8_t> damaged = bytes;
+    damaged[at] ^= 1;
+    EXPECT_TRUE(read_pack(damaged, 0).info.coarse.entries.empty()) << "byte " << at;
+  }
 }
 
 TEST(BiomePack, FileNames) {

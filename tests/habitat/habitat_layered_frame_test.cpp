@@ -32,6 +32,9 @@ class LayeredHabitatFrame : public test::GpuTest {
     display.depth_format = gpu::PixelFormat::DepthStencil;
     display.sample_count = 1;
     create_habitat_renderer(renderer, habitat_folder, display, true);
+    // Each comparison below isolates one difference from the single-layer
+    // frame; the coarse meshes have a test of their own.
+    renderer.coarse_meshes = false;
     shadow = test::make_target(256, 256);
     filtered = test::make_target(256, 256);
     shadow_depth = test::make_depth_view(256, 256, gpu::PixelFormat::Depth);
@@ -134,6 +137,30 @@ TEST_F(LayeredHabitatFrame, FilteredShadowsKeepThePicture) {
       EXPECT_LT(double(sum) / double(layered.size()), 0.35) << "habitat " << habitat << " night " << night;
     }
   }
+}
+
+// Small animals draw coarse lists made to stay within half a pixel of the
+// full meshes while they swim: the frame keeps its picture (measured:
+// means up to 0.03 steps at 960 x 540; a fin sheet whose rows were merged,
+// which turns its rounded normal wrongly, gave 0.11-0.18, and sheets folded
+// away by a simplifier 1.6).
+TEST_F(LayeredHabitatFrame, CoarseMeshesKeepThePicture) {
+  size_t coarse_models = 0;
+  for (int habitat = 0; habitat < 6; ++habitat) {
+    life = HabitatLife{};
+    life.pack = load_habitat(renderer, habitat);
+    for (const HabitatModel& m : renderer.pack.models) coarse_models += m.coarse.empty() ? 0 : 1;
+    place_animals(life, 28);
+    const Pixels full = frame(0);
+    renderer.coarse_meshes = true;
+    const Pixels coarse = frame(0);
+    renderer.coarse_meshes = false;
+    ASSERT_EQ(full.size(), coarse.size());
+    long sum = 0;
+    for (size_t i = 0; i < full.size(); ++i) sum += std::abs(int(full[i]) - int(coarse[i]));
+    EXPECT_LT(double(sum) / double(full.size()), 0.08) << "habitat " << habitat;
+  }
+  EXPECT_GT(coarse_models, 0u);  // the generated packs carry coarse lists
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "habitat/habitat_blocks.h"
+#include "habitat/habitat_renderer.h"
 
 namespace tidemere {
 namespace {
@@ -31,6 +32,20 @@ HabitatAnimal animal(uint64_t model_index, float z, float home_z) {
   a.drift = 0.05f;
   a.sway = 0.3f;
   return a;
+}
+
+TEST(HabitatBlocks, CoarseLevelBySizeOnScreen) {
+  HabitatModel m = model(1);
+  EXPECT_EQ(coarse_level(m, 1), nullptr);  // a model without levels always draws in full
+  m.coarse = {{256, 0, 30}, {64, 30, 12}, {32, 42, 6}};
+  const struct Case {
+    float unit_pixels;
+    int level;  // -1: the full mesh
+  } cases[] = {{300, -1}, {256.5f, -1}, {256, 0}, {100, 0}, {64, 1}, {40, 1}, {32, 2}, {1, 2}};
+  for (const Case& c : cases) {
+    const HabitatCoarseLevel* level = coarse_level(m, c.unit_pixels);
+    EXPECT_EQ(level ? int(level - m.coarse.data()) : -1, c.level) << c.unit_pixels;
+  }
 }
 
 TEST(HabitatBlocks, RelativeWidth) {

@@ -7,6 +7,44 @@
 
 namespace tidemere {
 
+namespace {
+
+std::vector<uint8_t> index_bytes(const std::vector<uint32_t>& indices, uint32_t version) {
+  std::vector<uint8_t> bytes;
+  for (uint32_t i : indices) append_u32(bytes, i);
+  if (version == 4) {
+    if (bytes.size() % 12 != 0) throw std::invalid_argument("lane-coded indices must be whole triangles");
+    bytes = encode_lanes(bytes, 12);
+  }
+  return bytes;
+}
+
+void append_coarse_section(std::vector<uint8_t>& out, const BiomePackInput& input) {
+  std::vector<uint8_t> entries;
+  std::vector<uint32_t> indices;
+  uint32_t entry_count = 0;
+  for (size_t m = 0; m < input.models.size(); ++m) {
+    for (const BiomeCoarseMesh& level : input.models[m].coarse) {
+      append_u32(entries, uint32_t(m));
+      append_f32(entries, level.unit_pixels);
+      append_u32(entries, uint32_t(indices.size()));
+      append_u32(entries, uint32_t(level.indices.size()));
+      indices.insert(indices.end(), level.indices.begin(), level.indices.end());
+      ++entry_count;
+    }
+  }
+  if (entry_count == 0) return;
+  append_bytes(out, reinterpret_cast<const uint8_t*>(biome_coarse_magic), 4);
+  append_u32(out, uint32_t(input.models.size()));
+  append_u32(out, entry_count);
+  append_u32(out, uint32_t(indices.size()));
+  append_bytes(out, entries.data(), entries.size());
+  const std::vector<uint8_t> bytes = index_bytes(indices, input.version);
+  append_bytes(out, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
 std::vector<uint8_t> write_biome_pack(const BiomePackInput& input) {
   std::vector<EncodedTexture> textures;
   for (const BiomeModelInput& m : input.models) textures.push_back(encode_texture(m.texture));
@@ -31,22 +69,19 @@ std::vector<uint8_t> write_biome_pack(const BiomePackInput& input, const std::ve
     append_f32(out, model.height);
     append_u32(out, uint32_t(model.vertices.size()));
     append_u32(out, uint32_t(model.indices.size()));
-    std::vector<uint8_t> vertices, indices;
+    std::vector<uint8_t> vertices;
     for (const HabitatVertex& v : model.vertices) {
       for (float f : v.position) append_f32(vertices, f);
       for (float f : v.uv) append_f32(vertices, f);
       append_f32(vertices, v.weight);
     }
-    for (uint32_t i : model.indices) append_u32(indices, i);
-    if (input.version == 4) {
-      vertices = encode_lanes(vertices, biome_vertex_size);
-      if (indices.size() % 12 != 0) throw std::invalid_argument("lane-coded indices must be whole triangles");
-      indices = encode_lanes(indices, 12);
-    }
+    if (input.version == 4) vertices = encode_lanes(vertices, biome_vertex_size);
+    const std::vector<uint8_t> indices = index_bytes(model.indices, input.version);
     append_bytes(out, vertices.data(), vertices.size());
     append_bytes(out, indices.data(), indices.size());
     append_texture(out, textures[m]);
   }
+  append_coarse_section(out, input);
   return out;
 }
 

@@ -12,6 +12,12 @@
 
 namespace tidemere {
 
+// One coarse level of a model (the coarse section in biome_pack.h).
+struct BiomeCoarseMesh {
+  float unit_pixels = 0;          // falling from one level to the next
+  std::vector<uint32_t> indices;  // a triangle list over the model's vertices
+};
+
 struct BiomeModelInput {
   uint32_t kind = 0;  // scenery 0, 2, 3, 4, 10, 12; animals otherwise
   float depth = 0;
@@ -20,6 +26,7 @@ struct BiomeModelInput {
   std::vector<HabitatVertex> vertices;  // 3..65535
   std::vector<uint32_t> indices;        // triangle list, up to 400000
   TextureInput texture;                 // 1..2048 square-or-not, 1..12 mips
+  std::vector<BiomeCoarseMesh> coarse;  // written after the models when any model has one
 };
 
 struct BiomePackInput {

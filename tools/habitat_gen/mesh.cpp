@@ -47,6 +47,50 @@ Mesh surface(int columns, int rows, const std::function<SurfacePoint(float s, fl
   return mesh;
 }
 
+std::vector<uint32_t> coarse_surface(int columns, int rows, const std::vector<int>& kept_columns, int row_step,
+                                     uint32_t first) {
+  std::vector<uint32_t> out;
+  const uint32_t stride = uint32_t(columns + 1);
+  for (int r = 0; r < rows; r += row_step) {
+    for (size_t k = 0; k + 1 < kept_columns.size(); ++k) {
+      const uint32_t a = first + uint32_t(r) * stride + uint32_t(kept_columns[k]);
+      const uint32_t b = first + uint32_t(r) * stride + uint32_t(kept_columns[k + 1]);
+      const uint32_t d = a + uint32_t(row_step) * stride, e = b + uint32_t(row_step) * stride;
+      out.insert(out.end(), {a, b, e, a, e, d});
+    }
+  }
+  return out;
+}
+
+std::vector<int> coarse_columns(const Mesh& mesh, int columns, int rows, uint32_t first, float tolerance,
+                                const std::function<CoarsePoint(const HabitatVertex&)>& point) {
+  const uint32_t stride = uint32_t(columns + 1);
+  auto at = [&](int r, int c) { return point(mesh.vertices[first + uint32_t(r) * stride + uint32_t(c)]); };
+  auto spans = [&](int from, int to) {
+    for (int r = 0; r <= rows; ++r) {
+      const CoarsePoint a = at(r, from), b = at(r, to);
+      for (int c = from + 1; c < to; ++c) {
+        const float f = float(c - from) / float(to - from);
+        const CoarsePoint q = at(r, c);
+        float squared = 0;
+        for (size_t i = 0; i < q.size(); ++i) {
+          const float d = a[i] + f * (b[i] - a[i]) - q[i];
+          squared += d * d;
+        }
+        if (squared > tolerance * tolerance) return false;
+      }
+    }
+    return true;
+  };
+  std::vector<int> kept{0};
+  while (kept.back() < columns) {
+    int next = kept.back() + 1;
+    while (next < columns && spans(kept.back(), next + 1)) ++next;
+    kept.push_back(next);
+  }
+  return kept;
+}
+
 Bounds bounds(const Mesh& mesh) {
   Bounds b{{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
   for (const HabitatVertex& v : mesh.vertices) {

@@ -39,6 +39,21 @@ struct SurfacePoint {
 };
 Mesh surface(int columns, int rows, const std::function<SurfacePoint(float s, float t)>& at);
 
+// A coarser copy of a surface() grid whose vertices begin at `first`: the
+// triangles over the given columns (ascending, from 0 to the last) and
+// every row_step-th row (the step divides the rows), wound and split as
+// surface() does, over the grid's own vertices.
+std::vector<uint32_t> coarse_surface(int columns, int rows, const std::vector<int>& kept_columns, int row_step,
+                                     uint32_t first);
+// A vertex as a point of as many axes as its motion needs to be measured.
+using CoarsePoint = std::array<float, 5>;
+// The fewest columns of that grid, taken greedily from the first, that keep
+// every vertex of every row within tolerance of the straight line between
+// the kept columns around it (at its share of the way), each vertex taken
+// to a point by `point` (so that depth or motion may count as distance).
+std::vector<int> coarse_columns(const Mesh& mesh, int columns, int rows, uint32_t first, float tolerance,
+                                const std::function<CoarsePoint(const HabitatVertex&)>& point);
+
 // Axis-aligned bounds of a mesh.
 struct Bounds {
   V3 lo, hi;

@@ -11,6 +11,11 @@ uint32_t full_mip_count(uint32_t width, uint32_t height) {
   return std::min(levels, max_biome_mips);
 }
 
+CoarsePoint coarse_point(const HabitatVertex& v) {
+  const float wave = 4 * 0.1f * v.weight, along = 5.5f * v.position[0];
+  return {v.position[0], v.position[1], 4 * v.position[2], wave * std::sin(along), wave * std::cos(along)};
+}
+
 BiomeModelInput to_model_input(const Model& model) {
   const Bounds b = bounds(model.mesh);
   BiomeModelInput input;
@@ -26,6 +31,7 @@ BiomeModelInput to_model_input(const Model& model) {
     for (HabitatVertex& v : input.vertices) v.position[2] -= input.depth;
   }
   input.indices = model.mesh.indices;
+  input.coarse = model.coarse;
   input.texture.image = model.image;
   input.texture.mip_count = full_mip_count(model.image.width, model.image.height);
   input.texture.format = TextureChoice::WebP;
