@@ -140,10 +140,10 @@ TEST_F(LayeredHabitatFrame, FilteredShadowsKeepThePicture) {
 }
 
 // Small animals draw coarse lists made to stay within half a pixel of the
-// full meshes while they swim: the frame keeps its picture (measured:
-// means up to 0.03 steps at 960 x 540; a fin sheet whose rows were merged,
-// which turns its rounded normal wrongly, gave 0.11-0.18, and sheets folded
-// away by a simplifier 1.6).
+// full meshes while they move: the frame keeps its picture (measured:
+// means up to 0.036 steps here and 0.03 at 960 x 540; fin sheets whose rows
+// were merged gave 0.11-0.21 at 960 x 540, sheets folded away by a
+// simplifier 1.6).
 TEST_F(LayeredHabitatFrame, CoarseMeshesKeepThePicture) {
   size_t coarse_models = 0;
   for (int habitat = 0; habitat < 6; ++habitat) {

@@ -55,10 +55,6 @@ Mesh ribbon(const std::vector<V3>& points, float width, float u0, float u1, floa
   return mesh;
 }
 
-void flip_winding(Mesh& mesh) {
-  for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) std::swap(mesh.indices[i + 1], mesh.indices[i + 2]);
-}
-
 // Front projection of the whole mesh into a box (left, top, width, height).
 struct Box {
   float left, top, width, height;

@@ -141,10 +141,9 @@ Model fish_model(uint32_t kind, const FishStyle& f) {
   Model model;
   model.kind = kind;
   const float t0 = tail_base - 0.06f * (1 - tail_base);
-  // Tessellated for close-ups; a school seen small draws the coarse list
-  // below instead. The vertex stage's rounded normals hide the facets.
-  constexpr int columns = 26, rows = 14, fin_columns = 14, fin_rows = 6;
-  model.mesh = surface(columns, rows, [&](float s, float a) {
+  // Tessellated for close-ups (a school seen small draws coarser lists);
+  // the vertex stage's rounded normals hide the facets.
+  model.mesh = surface(26, 14, [&](float s, float a) {
     const float t = t0 + (1 - t0) * s;
     const float h = body_half_height(f, std::min(t, 0.9999f)), angle = 2 * pi * a;
     const V3 p{t - 0.5f, centre_line(f, t) + h * std::cos(angle), -h * f.thickness * std::sin(angle)};
@@ -153,32 +152,11 @@ Model fish_model(uint32_t kind, const FishStyle& f) {
   // The fin sheet only spans the fins, so the model's height is the fish's.
   const float top = std::min(box_half, std::max(0.9f * f.depth + f.dorsal_height, f.tail_span) + 0.01f);
   const float bottom = std::min(box_half, std::max(1.15f * f.depth + f.anal_height, f.tail_span) + 0.01f);
-  const uint32_t fins_first = uint32_t(model.mesh.vertices.size());
-  Mesh fins = front_sheet(-0.5f, -bottom, 1.0f, top + bottom, fin_columns, fin_rows,
-                          [](float x, float) { return flex(x + 0.5f); });
+  Mesh fins = front_sheet(-0.5f, -bottom, 1.0f, top + bottom, 14, 6, [](float x, float) { return flex(x + 0.5f); });
   make_double_sided(fins);
   append(model.mesh, fins);
   project_front(model.mesh, -0.5f, box_half, 1.0f, 2 * box_half);
 
-  // Coarser lists for smaller sizes on screen: fewer rings along the body
-  // where its outline runs straight, and fewer columns of the fin sheet,
-  // each side of it as in the full mesh. Rings and rows keep all their
-  // points: fewer would flatten the belly's outline, and the rounded normal
-  // the vertex stage gives the sheet turns over at its middle row.
-  size_t previous = model.mesh.indices.size();
-  for (float unit_pixels : {256.0f, 128.0f, 64.0f, 32.0f}) {
-    const float tolerance = coarse_error_pixels / unit_pixels;
-    std::vector<uint32_t> coarse =
-        coarse_surface(columns, rows, coarse_columns(model.mesh, columns, rows, 0, tolerance, coarse_point), 1, 0);
-    const std::vector<uint32_t> sheet = coarse_surface(
-        fin_columns, fin_rows, coarse_columns(model.mesh, fin_columns, fin_rows, fins_first, tolerance, coarse_point), 1,
-        fins_first);
-    coarse.insert(coarse.end(), sheet.begin(), sheet.end());
-    for (size_t i = 0; i < sheet.size(); i += 3) coarse.insert(coarse.end(), {sheet[i], sheet[i + 2], sheet[i + 1]});
-    if (coarse.size() * 10 > previous * 9) continue;
-    previous = coarse.size();
-    model.coarse.push_back({unit_pixels, std::move(coarse)});
-  }
   model.image = paint(256, 304, [&](float u, float v) { return paint_fish(f, u, v); });
   return model;
 }

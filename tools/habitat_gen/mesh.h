@@ -16,9 +16,25 @@ struct V3 {
   float x = 0, y = 0, z = 0;
 };
 
+// How a grid's cells are split and wound: as surface() makes them, as
+// tube() makes them, or either turned over (a sheet's second side).
+enum class CellOrder : uint8_t { surface, surface_turned, tube, tube_turned };
+
+// A grid of (columns + 1) x (rows + 1) vertices laid out row by row from
+// first_vertex, and its triangles, two a cell in `order`, from first_index.
+// Meshes keep their grids so that coarser lists can be made over the same
+// vertices (coarse_lists).
+struct GridPart {
+  uint32_t first_vertex = 0;
+  uint32_t first_index = 0;
+  int columns = 0, rows = 0;
+  CellOrder order = CellOrder::surface;
+};
+
 struct Mesh {
   std::vector<HabitatVertex> vertices;
   std::vector<uint32_t> indices;
+  std::vector<GridPart> grids;  // in index order
 };
 
 // Adds a vertex and returns its index.
@@ -39,20 +55,23 @@ struct SurfacePoint {
 };
 Mesh surface(int columns, int rows, const std::function<SurfacePoint(float s, float t)>& at);
 
-// A coarser copy of a surface() grid whose vertices begin at `first`: the
-// triangles over the given columns (ascending, from 0 to the last) and
-// every row_step-th row (the step divides the rows), wound and split as
-// surface() does, over the grid's own vertices.
-std::vector<uint32_t> coarse_surface(int columns, int rows, const std::vector<int>& kept_columns, int row_step,
-                                     uint32_t first);
-// A vertex as a point of as many axes as its motion needs to be measured.
-using CoarsePoint = std::array<float, 5>;
-// The fewest columns of that grid, taken greedily from the first, that keep
-// every vertex of every row within tolerance of the straight line between
-// the kept columns around it (at its share of the way), each vertex taken
-// to a point by `point` (so that depth or motion may count as distance).
-std::vector<int> coarse_columns(const Mesh& mesh, int columns, int rows, uint32_t first, float tolerance,
-                                const std::function<CoarsePoint(const HabitatVertex&)>& point);
+// Turns every triangle over, keeping the grids' records true.
+void flip_winding(Mesh& mesh);
+
+// A vertex as a point of as many axes as its motion and shading need to be
+// measured by, given the tolerance being measured against.
+using CoarsePoint = std::array<float, 10>;
+using CoarsePointOf = std::function<CoarsePoint(const HabitatVertex& v, float tolerance)>;
+
+// Coarser triangle lists over the mesh's own vertices, one for each
+// tolerance (falling), left empty where it would not save a tenth of the
+// triangles of the last list kept (or of the mesh): in each grid, the fewest columns and rows (taken greedily)
+// that keep every vertex within tolerance of the coarse cells, as `point`
+// measures it; triangles outside the grids stay as they are, and
+// everything keeps its order. All empty when the grids' records do not
+// match the triangles.
+std::vector<std::vector<uint32_t>> coarse_lists(const Mesh& mesh, const std::vector<float>& tolerances,
+                                                const CoarsePointOf& point);
 
 // Axis-aligned bounds of a mesh.
 struct Bounds {

@@ -11,10 +11,42 @@ uint32_t full_mip_count(uint32_t width, uint32_t height) {
   return std::min(levels, max_biome_mips);
 }
 
-CoarsePoint coarse_point(const HabitatVertex& v) {
-  const float wave = 4 * 0.1f * v.weight, along = 5.5f * v.position[0];
-  return {v.position[0], v.position[1], 4 * v.position[2], wave * std::sin(along), wave * std::cos(along)};
+CoarsePoint coarse_point(uint32_t kind, const HabitatVertex& v, float tolerance) {
+  const float x = v.position[0], y = v.position[1], z = v.position[2], w = v.weight;
+  CoarsePoint p{x, y, 4 * z};
+  auto wave = [&](size_t at, float reach, float along) {
+    p[at] = reach * std::sin(along);
+    p[at + 1] = reach * std::cos(along);
+  };
+  if (kind == 7) {
+    wave(3, 0.045f * w, 5 * x);  // a ray's wing ripple, upward
+  } else if (kind == 11 || kind == 13 || kind == 14 || kind == 17 || kind == 18) {
+    wave(3, 0.012f * w, 9 * x);  // crawlers twitch up and along
+    wave(5, 0.02f * w, 6 * y);
+  } else {
+    wave(3, 4 * 0.1f * w, 5.5f * x);  // the swimming wave, in depth
+  }
+  const float rx = y, ry = 1.6f * z, length = std::sqrt(rx * rx + ry * ry);
+  if (length > 1e-5f) {
+    const float turn = tolerance / 0.05f / length;
+    p[7] = rx * turn;
+    p[8] = ry * turn;
+  }
+  return p;
 }
+
+std::vector<BiomeCoarseMesh> animal_coarse_lists(uint32_t kind, const Mesh& mesh) {
+  std::vector<BiomeCoarseMesh> out;
+  if (is_scenery_kind(kind) || kind == 8 || kind == 9 || kind == 15 || kind == 19) return out;
+  std::vector<float> tolerances;
+  for (float unit_pixels : coarse_unit_pixels) tolerances.push_back(coarse_error_pixels / unit_pixels);
+  const std::vector<std::vector<uint32_t>> lists =
+      coarse_lists(mesh, tolerances, [kind](const HabitatVertex& v, float t) { return coarse_point(kind, v, t); });
+  for (size_t i = 0; i < lists.size(); ++i)
+    if (!lists[i].empty()) out.push_back({coarse_unit_pixels[i], lists[i]});
+  return out;
+}
+
 
 BiomeModelInput to_model_input(const Model& model) {
   const Bounds b = bounds(model.mesh);
@@ -31,7 +63,7 @@ BiomeModelInput to_model_input(const Model& model) {
     for (HabitatVertex& v : input.vertices) v.position[2] -= input.depth;
   }
   input.indices = model.mesh.indices;
-  input.coarse = model.coarse;
+  input.coarse = animal_coarse_lists(model.kind, model.mesh);
   input.texture.image = model.image;
   input.texture.mip_count = full_mip_count(model.image.width, model.image.height);
   input.texture.format = TextureChoice::WebP;

@@ -2,6 +2,7 @@
 // painted texture. Length and height come from the mesh.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "tools/formats/biome_pack_writer.h"
@@ -15,21 +16,28 @@ struct Model {
   float depth = 0;  // z placement of scenery
   Mesh mesh;
   RgbaImage image;
-  std::vector<BiomeCoarseMesh> coarse;  // coarser triangle lists over mesh's vertices, finest first
 };
 
-// How far a coarse list may lie from the full surface, in pixels on
-// screen, at the most pixels a model unit covers while it is drawn.
+// How far an animal's coarse lists may lie from its full surface, in
+// pixels on screen, and the pixels a model unit may cover for each list:
+// animals are drawn at 30-240 frame units a model unit, and a frame unit
+// is 540 / 394 pixels in the software device's largest frame.
 inline constexpr float coarse_error_pixels = 0.5f;
-// The point by which a swimming animal's vertex is measured against a
-// coarse list. The frame is seen straight on, so depth counts four times
-// over: it decides what shows where surfaces pass through one another
-// (the fin sheet runs through the body) and the slant that shades the
-// facets. The swimming wave moves a vertex of weight w in depth by up to
-// a tenth of a model unit times w, in a wave along the body (the vertex
-// stage's sin(phase + 5.5 x)): its sine and cosine parts stand for every
-// phase.
-CoarsePoint coarse_point(const HabitatVertex& v);
+inline constexpr std::array<float, 4> coarse_unit_pixels = {256, 128, 64, 32};
+
+// The point by which a vertex of an animal of this kind is measured
+// against a coarse list, as its vertex stage moves and shades it. The
+// frame is seen straight on, so depth counts four times over: it decides
+// what shows where surfaces pass through one another (a fish's fin sheet
+// runs through its body). The kind's travelling wave (its sine and cosine
+// parts stand for every phase) bends the parts by their weights. The
+// rounded normal, which shades most of an animal, may turn by a twentieth
+// of a radian at the tolerance.
+CoarsePoint coarse_point(uint32_t kind, const HabitatVertex& v, float tolerance);
+
+// The coarse lists of an animal that is not a floater (floaters are
+// translucent and pulse; they keep their meshes), finest first.
+std::vector<BiomeCoarseMesh> animal_coarse_lists(uint32_t kind, const Mesh& mesh);
 
 // The pack record of a model: length and height from the mesh's x and y
 // extents, the texture as WebP with a full mip chain.

@@ -56,6 +56,7 @@ Mesh tube(const std::vector<V3>& path, const std::vector<float>& radii, const st
       add_triangle(mesh, a, d, b);
     }
   }
+  if (n > 1) mesh.grids.push_back({0, 0, segments, int(n - 1), CellOrder::tube});
   return mesh;
 }
 
