@@ -389,7 +389,7 @@ struct StageStatistics {
   std::string name;
   double device_ms = 0;     // elapsed device time of the stage
   uint64_t fragments = 0;   // fragment-shader invocations (0 without the statistics extension)
-  uint64_t passed = 0;      // samples that passed the depth test and were kept
+  uint64_t passed = 0;      // samples that passed the depth test and were kept (occlusion count)
   double cpu_ms = 0;        // process CPU time (all threads) of the stage, 0 without a clock
 };
 // cpu_clock: process CPU seconds (every thread, the rasteriser's included),

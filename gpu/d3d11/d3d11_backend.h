@@ -130,6 +130,7 @@ struct StageQueries {
   ID3D11Query* begin = nullptr;
   ID3D11Query* end = nullptr;
   ID3D11Query* statistics = nullptr;
+  ID3D11Query* occlusion = nullptr;
   double cpu_seconds = 0;
 };
 struct StageRecorder {

@@ -1,6 +1,6 @@
-// The cost breakdown of the Direct3D 11 backend: two timestamps and a
-// pipeline-statistics query around each stage, with the device drained at
-// every boundary so stages are measured one at a time.
+// The cost breakdown of the Direct3D 11 backend: two timestamps, a
+// pipeline-statistics query and an occlusion query around each stage, with
+// the device drained at every boundary so stages are measured one at a time.
 #include "gpu/d3d11/d3d11_backend.h"
 
 namespace gpu::d3d11 {
@@ -33,6 +33,7 @@ void close_stage(StageRecorder& r) {
   Device& d = device();
   StageQueries& q = r.stages.back();
   if (q.statistics) d.context->End(q.statistics);
+  if (q.occlusion) d.context->End(q.occlusion);
   if (q.end) d.context->End(q.end);
   if (q.disjoint) d.context->End(q.disjoint);
   drain();
@@ -49,10 +50,12 @@ void open_stage(StageRecorder& r, const std::string& name) {
   q.begin = make_query(D3D11_QUERY_TIMESTAMP);
   q.end = make_query(D3D11_QUERY_TIMESTAMP);
   q.statistics = make_query(D3D11_QUERY_PIPELINE_STATISTICS);
+  q.occlusion = make_query(D3D11_QUERY_OCCLUSION);
   r.cpu_at_start = cpu_now(r);
   if (q.disjoint) d.context->Begin(q.disjoint);
   if (q.begin) d.context->End(q.begin);
   if (q.statistics) d.context->Begin(q.statistics);
+  if (q.occlusion) d.context->Begin(q.occlusion);
   r.stages.push_back(q);
   r.current = name;
 }
@@ -62,6 +65,7 @@ void release_queries(StageQueries& q) {
   release(q.begin);
   release(q.end);
   release(q.statistics);
+  release(q.occlusion);
 }
 
 }  // namespace
@@ -116,16 +120,19 @@ std::vector<StageStatistics> end_stage_statistics() {
     uint64_t fragments = 0;
     if (q.statistics && d.context->GetData(q.statistics, &statistics, sizeof statistics, 0) == S_OK)
       fragments = statistics.PSInvocations;
+    UINT64 passed = 0;
+    if (q.occlusion && d.context->GetData(q.occlusion, &passed, sizeof passed, 0) != S_OK) passed = 0;
     bool merged = false;
     for (StageStatistics& s : out) {
       if (s.name != q.name) continue;
       s.device_ms += ms;
       s.fragments += fragments;
+      s.passed += passed;
       s.cpu_ms += q.cpu_seconds * 1000.0;
       merged = true;
       break;
     }
-    if (!merged) out.push_back({q.name, ms, fragments, q.cpu_seconds * 1000.0});
+    if (!merged) out.push_back({q.name, ms, fragments, passed, q.cpu_seconds * 1000.0});
     release_queries(q);
   }
   d.stages = StageRecorder{};
