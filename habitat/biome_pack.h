@@ -130,6 +130,12 @@ const char* biome_file_name(int habitat_index);
 // ---------------------------------------------------------------- on the GPU
 // (defined in biome_pack_upload.cpp)
 
+// A run of indices in one of a model's index buffers.
+struct IndexSpan {
+  uint32_t first_index = 0;
+  uint32_t index_count = 0;
+};
+
 // A coarser list in the model's coarse index buffer (see BiomeCoarseEntry).
 struct HabitatCoarseLevel {
   float unit_pixels = 0;
@@ -148,6 +154,12 @@ struct HabitatModel {
   // The coarse levels, finest first, all in one immutable index buffer.
   std::vector<HabitatCoarseLevel> coarse;
   gpu::Buffer coarse_index_buffer;
+  // Double-sided sheets hold every triangle in both windings; passes that
+  // only store depth or a cast need one. Each list without its second
+  // windings, in one immutable index buffer: the full mesh first, then
+  // each coarse level in order. Empty when no list has a second winding.
+  std::vector<IndexSpan> one_sided;
+  gpu::Buffer one_sided_index_buffer;
   gpu::Image image;
   gpu::View view;
   // Whether any texel of the image may be fully opaque (false: every texel
@@ -164,6 +176,10 @@ struct HabitatPack {
   std::vector<uint64_t> roster;      // positions in models of the animals
   WaterPalette palette;
 };
+
+// The triangles of a triangle list, each once: a triangle whose reverse
+// winding came earlier in the list is left out.
+std::vector<uint32_t> without_second_windings(const uint32_t* indices, size_t count);
 
 // Whether a decoded image may hold a texel of alpha 255: an RGBA8 texel of
 // that alpha, or a BC3 block that can decode to it (an end point of 255 or

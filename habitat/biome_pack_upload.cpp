@@ -1,6 +1,11 @@
 // The GPU half of a habitat pack: buffers and images are made as soon as
 // the reader has decoded them.
 #include "habitat/biome_pack.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <set>
 #include "platform/error.h"
 #include "render/pack_upload.h"
 
@@ -25,26 +30,64 @@ bool may_have_opaque_texel(const DecodedTexture& texture) {
   return false;
 }
 
+std::vector<uint32_t> without_second_windings(const uint32_t* indices, size_t count) {
+  using Triangle = std::array<uint32_t, 3>;
+  auto canonical = [](Triangle t) {
+    std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+    return t;
+  };
+  std::set<Triangle> kept;
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i + 2 < count; i += 3) {
+    const Triangle t{indices[i], indices[i + 1], indices[i + 2]};
+    if (kept.count(canonical({t[0], t[2], t[1]}))) continue;
+    kept.insert(canonical(t));
+    out.insert(out.end(), t.begin(), t.end());
+  }
+  return out;
+}
+
 namespace {
 
-// Each model's coarse lists go into an index buffer of its own, finest first.
-void upload_coarse_levels(const BiomeCoarseMeshes& coarse, HabitatPack& pack) {
+void append_indices(std::vector<uint8_t>& bytes, const uint32_t* indices, size_t count) {
+  const auto* first = reinterpret_cast<const uint8_t*>(indices);
+  bytes.insert(bytes.end(), first, first + count * 4);
+}
+
+// Each model's coarse lists go into an index buffer of its own, finest
+// first, and every list once more without its second windings into
+// another, when any has them. full_lists holds each model's full list.
+void upload_index_lists(const BiomeCoarseMeshes& coarse, const std::vector<std::vector<uint32_t>>& full_lists,
+                        HabitatPack& pack) {
   for (size_t m = 0; m < pack.models.size(); ++m) {
     HabitatModel& model = pack.models[m];
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> bytes, one_sided;
+    bool second_windings = false;
+    auto add_one_sided = [&](const uint32_t* indices, size_t count) {
+      const std::vector<uint32_t> once = without_second_windings(indices, count);
+      second_windings = second_windings || once.size() < count;
+      model.one_sided.push_back({uint32_t(one_sided.size() / 4), uint32_t(once.size())});
+      append_indices(one_sided, once.data(), once.size());
+    };
+    if (m < full_lists.size()) add_one_sided(full_lists[m].data(), full_lists[m].size());
     for (const BiomeCoarseEntry& e : coarse.entries) {
       if (e.model != m) continue;
       model.coarse.push_back({e.unit_pixels, uint32_t(bytes.size() / 4), e.index_count});
-      const auto* first = reinterpret_cast<const uint8_t*>(coarse.indices.data() + e.first_index);
-      bytes.insert(bytes.end(), first, first + size_t(e.index_count) * 4);
+      append_indices(bytes, coarse.indices.data() + e.first_index, e.index_count);
+      add_one_sided(coarse.indices.data() + e.first_index, e.index_count);
     }
     if (!bytes.empty()) make_immutable_buffer(bytes, true, "Biome mesh upload failed", model.coarse_index_buffer);
+    if (second_windings && !one_sided.empty())
+      make_immutable_buffer(one_sided, true, "Biome mesh upload failed", model.one_sided_index_buffer);
+    else
+      model.one_sided.clear();
   }
 }
 
 }  // namespace
 
 void load_habitat_pack(InputStream& in, int habitat_index, HabitatPack& pack) {
+  std::vector<std::vector<uint32_t>> full_lists;
   BiomeSinks sinks;
   sinks.vertices = [&](BiomeModelData& data) {
     HabitatModel& model = pack.models.emplace_back();
@@ -61,6 +104,8 @@ void load_habitat_pack(InputStream& in, int habitat_index, HabitatPack& pack) {
     // graphics layer has no empty buffers, so it gets none.
     if (!data.indices.empty())
       make_immutable_buffer(data.indices, true, "Biome mesh upload failed", pack.models.back().index_buffer);
+    std::vector<uint32_t>& list = full_lists.emplace_back(data.indices.size() / 4);
+    if (!list.empty()) std::memcpy(list.data(), data.indices.data(), list.size() * 4);
     data.indices = {};
   };
   sinks.texture = [&](BiomeModelData& data) {
@@ -74,7 +119,7 @@ void load_habitat_pack(InputStream& in, int habitat_index, HabitatPack& pack) {
     data.texture.bytes = {};
   };
   BiomePackInfo info = read_biome_pack(in, habitat_index, sinks);
-  upload_coarse_levels(info.coarse, pack);
+  upload_index_lists(info.coarse, full_lists, pack);
   pack.version_2_or_later = info.version.version_2_or_later();
   pack.roster = std::move(info.roster);
   pack.palette = info.palette;
@@ -92,6 +137,7 @@ void release_habitat_pack(HabitatPack& pack) {
     if (m.vertex_buffer.id) gpu::destroy_buffer(m.vertex_buffer);
     if (m.index_buffer.id) gpu::destroy_buffer(m.index_buffer);
     if (m.coarse_index_buffer.id) gpu::destroy_buffer(m.coarse_index_buffer);
+    if (m.one_sided_index_buffer.id) gpu::destroy_buffer(m.one_sided_index_buffer);
   }
   pack.models.clear();
   pack.roster.clear();

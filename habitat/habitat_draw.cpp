@@ -29,19 +29,26 @@ void apply_block(int slot, const Block& block) {
 }
 
 // Draws a record's model, by a coarse level where unit_rows (the frame's
-// rows, 0 for full meshes) shows it small enough; returns the triangles drawn.
+// rows, 0 for full meshes) shows it small enough, and once a triangle in
+// passes that only store depth or a cast (one_side); returns the triangles
+// drawn.
 uint32_t draw_model(const HabitatScene& r, const DrawRecord& record, const BiomeLight* light, gpu::View shadows,
-                    gpu::View flux, float unit_rows) {
+                    gpu::View flux, float unit_rows, bool one_side) {
   const HabitatModel& m = r.pack.models[record.model];
   if (m.index_count == 0) return 0;
   const float unit_pixels = record.frame.placement[3] * unit_rows / (2 * record.frame.lens_time[1]);
   const HabitatCoarseLevel* coarse = unit_rows > 0 ? coarse_level(m, unit_pixels) : nullptr;
-  bind_model(r, m, coarse ? m.coarse_index_buffer : m.index_buffer, shadows, flux);
+  gpu::Buffer indices = coarse ? m.coarse_index_buffer : m.index_buffer;
+  IndexSpan span = coarse ? IndexSpan{coarse->first_index, coarse->index_count} : IndexSpan{0, m.index_count};
+  if (one_side && !m.one_sided.empty()) {
+    indices = m.one_sided_index_buffer;
+    span = m.one_sided[coarse ? size_t(coarse - m.coarse.data()) + 1 : 0];
+  }
+  bind_model(r, m, indices, shadows, flux);
   apply_block(0, record.frame);
   if (light) apply_block(1, *light);
-  const uint32_t first = coarse ? coarse->first_index : 0, count = coarse ? coarse->index_count : m.index_count;
-  gpu::draw(int(first), int(count), 1);
-  return count / 3;
+  gpu::draw(int(span.first_index), int(span.index_count), 1);
+  return span.index_count / 3;
 }
 
 enum class Layer { depth, backdrop, solid, floater, cast };
@@ -115,7 +122,11 @@ void draw_layer(const HabitatScene& r, Layer layer, const Records& records, Want
     }
     if (cast) record.frame.lens_time[3] = 1;
     const bool filtered = shadows.filtered.id && reads_filtered_shadows(r, record.kind);
-    const uint32_t drawn = draw_model(r, record, light, filtered ? shadows.filtered : shadows.cast, flux, r.unit_rows);
+    // Layered frames store depth and casts once a triangle: a sheet's second
+    // winding would only write the same values again.
+    const bool one_side = r.layered && (layer == Layer::depth || layer == Layer::cast);
+    const uint32_t drawn =
+        draw_model(r, record, light, filtered ? shadows.filtered : shadows.cast, flux, r.unit_rows, one_side);
     if (pieces && pieces->count(drawn)) applied = {};
   }
 }

@@ -271,6 +271,20 @@ TEST(BiomePack, DamagedCoarseSectionIsIgnored) {
   }
 }
 
+TEST(BiomePack, SecondWindingsLeftOut) {
+  const struct Case {
+    std::vector<uint32_t> in, out;
+  } cases[] = {
+      {{0, 1, 2, 0, 2, 1}, {0, 1, 2}},              // a sheet's two sides
+      {{0, 1, 2, 2, 1, 0}, {0, 1, 2}},              // the reverse written from another corner
+      {{0, 1, 2, 1, 2, 0}, {0, 1, 2, 1, 2, 0}},     // the same winding twice is not a second side
+      {{0, 1, 2, 3, 4, 5, 5, 4, 3, 2, 1, 0}, {0, 1, 2, 3, 4, 5}},
+      {{0, 1, 2, 0, 2, 3}, {0, 1, 2, 0, 2, 3}},     // neighbours stay
+      {{}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(without_second_windings(c.in.data(), c.in.size()), c.out);
+}
+
 TEST(BiomePack, FileNames) {
   const char* names[] = {"G.tdb", "H.tdb", "I.tdb", "J.tdb", "K.tdb", "L.tdb"};
   for (int h = 0; h < 6; ++h) EXPECT_STREQ(biome_file_name(h), names[h]);
