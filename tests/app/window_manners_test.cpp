@@ -159,11 +159,15 @@ TEST(WindowManners, PropertiesOtherClientsRead) {
     for (const char* size : {"Icon (16 x 16)", "Icon (32 x 32)", "Icon (128 x 128)"}) {
       EXPECT_NE(icon.find(size), std::string::npos) << size;
     }
-    // The window opens as "Tidemere" and takes its full title once the scene is up.
+    // The window opens as "Tidemere" and takes its full title once the scene
+    // is up; the two names are two properties, set one after the other.
+    const std::string legacy_tag = std::string("WM_NAME(") + c.name_type + ") = ";
     std::string props;
     for (int i = 0; i < poll_tries; ++i) {
       props = xprop(window, "_NET_WM_PID WM_CLIENT_MACHINE WM_CLASS WM_NAME _NET_WM_NAME");
-      if (props.find("_NET_WM_NAME(UTF8_STRING) = \"Tidemere \u00B7") != std::string::npos) break;
+      if (props.find("_NET_WM_NAME(UTF8_STRING) = \"Tidemere \u00B7") != std::string::npos &&
+          props.find(legacy_tag + "\"Tidemere \u00B7") != std::string::npos)
+        break;
       usleep(poll_step);
     }
     EXPECT_NE(props.find("_NET_WM_PID(CARDINAL) = " + std::to_string(child.pid()) + "\n"), std::string::npos) << props;
@@ -172,7 +176,6 @@ TEST(WindowManners, PropertiesOtherClientsRead) {
     EXPECT_NE(props.find("WM_CLIENT_MACHINE(STRING) = \"" + std::string(host) + "\""), std::string::npos) << props;
     EXPECT_NE(props.find("WM_CLASS(STRING) = \"tidemere\", \"Tidemere\""), std::string::npos) << props;
     // The legacy name decodes to exactly the UTF-8 title.
-    const std::string legacy_tag = std::string("WM_NAME(") + c.name_type + ") = ";
     const size_t legacy = props.find(legacy_tag);
     const size_t modern = props.find("_NET_WM_NAME(UTF8_STRING) = ");
     ASSERT_NE(legacy, std::string::npos) << props;
