@@ -130,12 +130,6 @@ const char* biome_file_name(int habitat_index);
 // ---------------------------------------------------------------- on the GPU
 // (defined in biome_pack_upload.cpp)
 
-// A run of indices in one of a model's index buffers.
-struct IndexSpan {
-  uint32_t first_index = 0;
-  uint32_t index_count = 0;
-};
-
 // A coarser list in the model's coarse index buffer (see BiomeCoarseEntry).
 struct HabitatCoarseLevel {
   float unit_pixels = 0;
@@ -158,7 +152,7 @@ struct HabitatModel {
   // only store depth or a cast need one. Each list without its second
   // windings, in one immutable index buffer: the full mesh first, then
   // each coarse level in order. Empty when no list has a second winding.
-  std::vector<IndexSpan> one_sided;
+  std::vector<IndexRange> one_sided;
   gpu::Buffer one_sided_index_buffer;
   gpu::Image image;
   gpu::View view;

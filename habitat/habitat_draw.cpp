@@ -39,7 +39,7 @@ uint32_t draw_model(const HabitatScene& r, const DrawRecord& record, const Biome
   const float unit_pixels = record.frame.placement[3] * unit_rows / (2 * record.frame.lens_time[1]);
   const HabitatCoarseLevel* coarse = unit_rows > 0 ? coarse_level(m, unit_pixels) : nullptr;
   gpu::Buffer indices = coarse ? m.coarse_index_buffer : m.index_buffer;
-  IndexSpan span = coarse ? IndexSpan{coarse->first_index, coarse->index_count} : IndexSpan{0, m.index_count};
+  IndexRange span = coarse ? IndexRange{coarse->first_index, coarse->index_count} : IndexRange{0, m.index_count};
   if (one_side && !m.one_sided.empty()) {
     indices = m.one_sided_index_buffer;
     span = m.one_sided[coarse ? size_t(coarse - m.coarse.data()) + 1 : 0];
