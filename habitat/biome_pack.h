@@ -137,6 +137,14 @@ struct HabitatCoarseLevel {
   uint32_t index_count = 0;
 };
 
+// A triangle list without its second windings: the triangles that never
+// had one (lone), then those whose second winding was left out (sheets),
+// each part in the list's order.
+struct OneSidedList {
+  IndexRange lone, sheets;  // adjacent, lone first
+  IndexRange span() const { return {lone.first_index, lone.index_count + sheets.index_count}; }
+};
+
 struct HabitatModel {
   uint32_t kind = 0;
   uint32_t index_count = 0;
@@ -152,7 +160,7 @@ struct HabitatModel {
   // only store depth or a cast need one. Each list without its second
   // windings, in one immutable index buffer: the full mesh first, then
   // each coarse level in order. Empty when no list has a second winding.
-  std::vector<IndexRange> one_sided;
+  std::vector<OneSidedList> one_sided;
   gpu::Buffer one_sided_index_buffer;
   gpu::Image image;
   gpu::View view;
@@ -172,8 +180,16 @@ struct HabitatPack {
 };
 
 // The triangles of a triangle list, each once: a triangle whose reverse
-// winding came earlier in the list is left out.
-std::vector<uint32_t> without_second_windings(const uint32_t* indices, size_t count);
+// winding came earlier in the list is left out. The triangles that never
+// had a reverse come first (lone_index_count indices), then those whose
+// reverse was left out, each part in the list's order: an order that
+// passes storing depth or a cast do not see, and that lets a colour pass
+// draw each part with one program.
+struct OnceATriangle {
+  std::vector<uint32_t> indices;
+  uint32_t lone_index_count = 0;
+};
+OnceATriangle without_second_windings(const uint32_t* indices, size_t count);
 
 // Whether a decoded image may hold a texel of alpha 255: an RGBA8 texel of
 // that alpha, or a BC3 block that can decode to it (an end point of 255 or

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <set>
+#include <map>
 #include "platform/error.h"
 #include "render/pack_upload.h"
 
@@ -30,19 +30,31 @@ bool may_have_opaque_texel(const DecodedTexture& texture) {
   return false;
 }
 
-std::vector<uint32_t> without_second_windings(const uint32_t* indices, size_t count) {
+OnceATriangle without_second_windings(const uint32_t* indices, size_t count) {
   using Triangle = std::array<uint32_t, 3>;
   auto canonical = [](Triangle t) {
     std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
     return t;
   };
-  std::set<Triangle> kept;
-  std::vector<uint32_t> out;
+  // Each kept triangle's place, to mark it a sheet once its reverse turns up.
+  std::map<Triangle, size_t> kept;
+  std::vector<Triangle> order;
+  std::vector<bool> sheet;
   for (size_t i = 0; i + 2 < count; i += 3) {
     const Triangle t{indices[i], indices[i + 1], indices[i + 2]};
-    if (kept.count(canonical({t[0], t[2], t[1]}))) continue;
-    kept.insert(canonical(t));
-    out.insert(out.end(), t.begin(), t.end());
+    if (const auto reverse = kept.find(canonical({t[0], t[2], t[1]})); reverse != kept.end()) {
+      sheet[reverse->second] = true;
+      continue;
+    }
+    kept.emplace(canonical(t), order.size());
+    order.push_back(t);
+    sheet.push_back(false);
+  }
+  OnceATriangle out;
+  for (bool sheets : {false, true}) {
+    for (size_t i = 0; i < order.size(); ++i)
+      if (sheet[i] == sheets) out.indices.insert(out.indices.end(), order[i].begin(), order[i].end());
+    if (!sheets) out.lone_index_count = uint32_t(out.indices.size());
   }
   return out;
 }
@@ -64,10 +76,11 @@ void upload_index_lists(const BiomeCoarseMeshes& coarse, const std::vector<std::
     std::vector<uint8_t> bytes, one_sided;
     bool second_windings = false;
     auto add_one_sided = [&](const uint32_t* indices, size_t count) {
-      const std::vector<uint32_t> once = without_second_windings(indices, count);
-      second_windings = second_windings || once.size() < count;
-      model.one_sided.push_back({uint32_t(one_sided.size() / 4), uint32_t(once.size())});
-      append_indices(one_sided, once.data(), once.size());
+      const OnceATriangle once = without_second_windings(indices, count);
+      second_windings = second_windings || once.indices.size() < count;
+      const uint32_t first = uint32_t(one_sided.size() / 4), lone = once.lone_index_count;
+      model.one_sided.push_back({{first, lone}, {first + lone, uint32_t(once.indices.size()) - lone}});
+      append_indices(one_sided, once.indices.data(), once.indices.size());
     };
     if (m < full_lists.size()) add_one_sided(full_lists[m].data(), full_lists[m].size());
     for (const BiomeCoarseEntry& e : coarse.entries) {

@@ -28,23 +28,32 @@ void apply_block(int slot, const Block& block) {
   gpu::apply_uniforms(slot, {&block, sizeof(Block)});
 }
 
-// Draws a record's model, by a coarse level where unit_rows (the frame's
-// rows, 0 for full meshes) shows it small enough, and once a triangle in
-// passes that only store depth or a cast (one_side); returns the triangles
-// drawn.
-uint32_t draw_model(const HabitatScene& r, const DrawRecord& record, const BiomeLight* light, gpu::View shadows,
-                    gpu::View flux, float unit_rows, bool one_side) {
-  const HabitatModel& m = r.pack.models[record.model];
-  if (m.index_count == 0) return 0;
+// The index buffer and list a record's model draws: by a coarse level
+// where unit_rows (the frame's rows, 0 for full meshes) shows it small
+// enough, and once a triangle (once, in its two parts) where `one_side` and
+// the model has double-sided sheets.
+struct ModelList {
+  gpu::Buffer indices;
+  IndexRange span;
+  const OneSidedList* once = nullptr;
+};
+
+ModelList model_list(const HabitatModel& m, const DrawRecord& record, float unit_rows, bool one_side) {
   const float unit_pixels = record.frame.placement[3] * unit_rows / (2 * record.frame.lens_time[1]);
   const HabitatCoarseLevel* coarse = unit_rows > 0 ? coarse_level(m, unit_pixels) : nullptr;
-  gpu::Buffer indices = coarse ? m.coarse_index_buffer : m.index_buffer;
-  IndexRange span = coarse ? IndexRange{coarse->first_index, coarse->index_count} : IndexRange{0, m.index_count};
   if (one_side && !m.one_sided.empty()) {
-    indices = m.one_sided_index_buffer;
-    span = m.one_sided[coarse ? size_t(coarse - m.coarse.data()) + 1 : 0];
+    const OneSidedList& once = m.one_sided[coarse ? size_t(coarse - m.coarse.data()) + 1 : 0];
+    return {m.one_sided_index_buffer, once.span(), &once};
   }
-  bind_model(r, m, indices, shadows, flux);
+  if (coarse) return {m.coarse_index_buffer, {coarse->first_index, coarse->index_count}};
+  return {m.index_buffer, {0, m.index_count}};
+}
+
+// Draws one span of a record's model; returns the triangles drawn.
+uint32_t draw_span(const HabitatScene& r, const DrawRecord& record, const BiomeLight* light, gpu::View shadows,
+                   gpu::View flux, gpu::Buffer indices, IndexRange span) {
+  if (span.index_count == 0) return 0;
+  bind_model(r, r.pack.models[record.model], indices, shadows, flux);
   apply_block(0, record.frame);
   if (light) apply_block(1, *light);
   gpu::draw(int(span.first_index), int(span.index_count), 1);
@@ -53,10 +62,13 @@ uint32_t draw_model(const HabitatScene& r, const DrawRecord& record, const Biome
 
 enum class Layer { depth, backdrop, solid, floater, cast };
 
+const ModelClassPrograms& class_programs(const HabitatScene& r, uint32_t kind) {
+  return kind == 10 ? r.shafts : kind == 12 ? r.backdrops : is_scenery_kind(kind) ? r.scenery : r.animals;
+}
+
 // The pipeline a record draws with in a layer: the general one, or in
 // layered frames its class's.
 gpu::Pipeline layer_pipeline(const HabitatScene& r, Layer layer, const DrawRecord& record) {
-  const uint32_t kind = record.kind;
   if (!r.layered) {
     switch (layer) {
       case Layer::backdrop: return r.backdrop;
@@ -66,10 +78,7 @@ gpu::Pipeline layer_pipeline(const HabitatScene& r, Layer layer, const DrawRecor
       case Layer::depth: return {};
     }
   }
-  const ModelClassPrograms& c = kind == 10   ? r.shafts
-                                : kind == 12 ? r.backdrops
-                                : is_scenery_kind(kind) ? r.scenery
-                                                        : r.animals;
+  const ModelClassPrograms& c = class_programs(r, record.kind);
   const bool whole = r.pack.models[record.model].whole_coverage;
   switch (layer) {
     case Layer::depth: return whole ? c.depth_fill : c.depth;
@@ -79,6 +88,20 @@ gpu::Pipeline layer_pipeline(const HabitatScene& r, Layer layer, const DrawRecor
     case Layer::cast: return whole ? c.cast_fill : c.cast;
   }
   return {};
+}
+
+// Whether a layer draws each triangle of a kind once. Depth and casts store
+// the same values for either winding of a sheet, and so does the solid
+// colour of a model opaque throughout; a sheet that blends takes both
+// sides' alpha (solid_sheets). The light shafts keep both sides: their
+// veils cross, and where a nearer one was drawn between the two sides of
+// another it hides that one's second side, which a single draw cannot
+// show. Alpha-to-coverage covers the same samples twice, so a multisampled
+// frame keeps both sides.
+bool once_a_triangle(const HabitatScene& r, Layer layer, uint32_t kind) {
+  if (!r.layered) return false;
+  if (layer == Layer::depth || layer == Layer::cast) return true;
+  return layer == Layer::solid && !r.multisampled && kind != 10;
 }
 
 // The shadow map as cast and, where the frame filters it, its filtered copy.
@@ -113,20 +136,30 @@ template <typename Records, typename Wanted>
 void draw_layer(const HabitatScene& r, Layer layer, const Records& records, Wanted wanted, const BiomeLight* light,
                 ShadowViews shadows, gpu::View flux, bool cast = false, PassPieces* pieces = nullptr) {
   gpu::Pipeline applied;
+  auto use = [&](gpu::Pipeline p) {
+    if (p.id == applied.id) return;
+    gpu::apply_pipeline(p);
+    applied = p;
+  };
   for (DrawRecord record : records) {
     if (!wanted(record.kind)) continue;
-    const gpu::Pipeline p = layer_pipeline(r, layer, record);
-    if (p.id != applied.id) {
-      gpu::apply_pipeline(p);
-      applied = p;
-    }
     if (cast) record.frame.lens_time[3] = 1;
+    const HabitatModel& m = r.pack.models[record.model];
     const bool filtered = shadows.filtered.id && reads_filtered_shadows(r, record.kind);
-    // Layered frames store depth and casts once a triangle: a sheet's second
-    // winding would only write the same values again.
-    const bool one_side = r.layered && (layer == Layer::depth || layer == Layer::cast);
-    const uint32_t drawn =
-        draw_model(r, record, light, filtered ? shadows.filtered : shadows.cast, flux, r.unit_rows, one_side);
+    const gpu::View shadow_view = filtered ? shadows.filtered : shadows.cast;
+    const ModelList list = model_list(m, record, r.unit_rows, once_a_triangle(r, layer, record.kind));
+    const gpu::Pipeline p = layer_pipeline(r, layer, record);
+    uint32_t drawn = 0;
+    if (list.once && layer == Layer::solid && !m.whole_coverage) {
+      const gpu::Pipeline sheets = class_programs(r, record.kind).solid_sheets;
+      use(p);
+      drawn = draw_span(r, record, light, shadow_view, flux, list.indices, list.once->lone);
+      if (list.once->sheets.index_count) use(sheets);
+      drawn += draw_span(r, record, light, shadow_view, flux, list.indices, list.once->sheets);
+    } else {
+      use(p);
+      drawn = draw_span(r, record, light, shadow_view, flux, list.indices, list.span);
+    }
     if (pieces && pieces->count(drawn)) applied = {};
   }
 }

@@ -111,16 +111,21 @@ void make_material_programs(ModelClassPrograms& c, int model_class, bool filtere
   solid_whole.colors[0].blend = {};
   solid_whole.label = "biome solid whole";
   c.solid_whole = gpu::make_pipeline(solid_whole);
+  const std::string sheets = with_constant(material.c_str(), 3, 1);
+  c.sheet_material = class_program(vertex, sheets.c_str(), true, "biome material sheets");
+  gpu::PipelineDesc solid_sheets = with_shader(base.solid, c.sheet_material);
+  solid_sheets.label = "biome solid sheets";
+  c.solid_sheets = gpu::make_pipeline(solid_sheets);
   if (model_class == 4) c.backdrop = gpu::make_pipeline(with_shader(base.backdrop, c.material));
   if (model_class == 2) c.floater = gpu::make_pipeline(with_shader(base.floater, c.material));
 }
 
 void destroy_material_programs(ModelClassPrograms& c) {
-  for (gpu::Pipeline* p : {&c.solid, &c.backdrop, &c.floater, &c.solid_whole}) {
+  for (gpu::Pipeline* p : {&c.solid, &c.backdrop, &c.floater, &c.solid_whole, &c.solid_sheets}) {
     if (p->id) gpu::destroy_pipeline(*p);
     *p = {};
   }
-  for (gpu::Shader* s : {&c.material, &c.whole_material}) {
+  for (gpu::Shader* s : {&c.material, &c.whole_material, &c.sheet_material}) {
     if (s->id) gpu::destroy_shader(*s);
     *s = {};
   }
@@ -152,7 +157,8 @@ void make_class_programs(ModelClassPrograms& c, int model_class, const MaterialP
 }
 
 bool valid(const ModelClassPrograms& c, int model_class) {
-  return valid(c.depth) && valid(c.depth_fill) && valid(c.solid) && valid(c.solid_whole) && valid(c.cast) &&
+  return valid(c.depth) && valid(c.depth_fill) && valid(c.solid) && valid(c.solid_whole) && valid(c.solid_sheets) &&
+         valid(c.cast) &&
          valid(c.cast_fill) &&
          (model_class != 4 || valid(c.backdrop)) &&
          (model_class != 2 || valid(c.floater));

@@ -17,11 +17,13 @@ namespace tidemere {
 // The programs and pipelines of a layered frame for one class of model.
 // The backdrop pipeline exists only in the backdrop class, the floater one only in the animals.
 struct ModelClassPrograms {
-  gpu::Shader material, depth_shader, cast_shader, fill_shader, cast_fill_shader, whole_material;
+  gpu::Shader material, depth_shader, cast_shader, fill_shader, cast_fill_shader, whole_material, sheet_material;
   gpu::Pipeline depth, solid, backdrop, floater, cast;
   // For models opaque throughout: depth and cast without a coverage read,
   // colour without discarding or blending.
   gpu::Pipeline depth_fill, cast_fill, solid_whole;
+  // Colour for one side of a double-sided sheet, standing in for both.
+  gpu::Pipeline solid_sheets;
 };
 
 // The general colour pipelines' descriptions, from which the layered

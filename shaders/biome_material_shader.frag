@@ -42,6 +42,11 @@ layout(constant_id = 1) const int whole_coverage = 0;
 // coverage in r, the covered taps' mean height in g and its spread in b):
 // one read a pixel.
 layout(constant_id = 2) const int filtered_shadows = 0;
+// 1: one side of a double-sided sheet drawn for both. The second side,
+// blended over the first at the same depth and in the same colour, leaves
+// 1 - (1 - a)^2 of it over what lay behind, so one draw of that alpha
+// gives what the two give.
+layout(constant_id = 3) const int both_sides = 0;
 
 float shadow_at(vec2 uv, float height) {
   if (filtered_shadows == 1) {
@@ -107,5 +112,7 @@ void main() {
   colour += in_glow * night * vec3(0.10, 0.16, 0.24) * (0.6 + 0.4 * paint.rgb);
   float grade = _184_fog_grade.w;
   colour = clamp((colour - 0.45) * grade + 0.45, 0.0, 1.0);
-  out_colour = vec4(colour, min(1.0, paint.a * (1.0 + 0.7 * night * in_glow)));
+  float alpha = min(1.0, paint.a * (1.0 + 0.7 * night * in_glow));
+  if (both_sides == 1) alpha *= 2.0 - alpha;
+  out_colour = vec4(colour, alpha);
 }

@@ -272,17 +272,26 @@ TEST(BiomePack, DamagedCoarseSectionIsIgnored) {
 }
 
 TEST(BiomePack, SecondWindingsLeftOut) {
+  // lone: how many of out's indices come from triangles that had no reverse.
   const struct Case {
     std::vector<uint32_t> in, out;
+    uint32_t lone;
   } cases[] = {
-      {{0, 1, 2, 0, 2, 1}, {0, 1, 2}},              // a sheet's two sides
-      {{0, 1, 2, 2, 1, 0}, {0, 1, 2}},              // the reverse written from another corner
-      {{0, 1, 2, 1, 2, 0}, {0, 1, 2, 1, 2, 0}},     // the same winding twice is not a second side
-      {{0, 1, 2, 3, 4, 5, 5, 4, 3, 2, 1, 0}, {0, 1, 2, 3, 4, 5}},
-      {{0, 1, 2, 0, 2, 3}, {0, 1, 2, 0, 2, 3}},     // neighbours stay
-      {{}, {}},
+      {{0, 1, 2, 0, 2, 1}, {0, 1, 2}, 0},                       // a sheet's two sides
+      {{0, 1, 2, 2, 1, 0}, {0, 1, 2}, 0},                       // the reverse written from another corner
+      {{0, 1, 2, 1, 2, 0}, {0, 1, 2, 1, 2, 0}, 6},              // the same winding twice is not a second side
+      {{0, 1, 2, 3, 4, 5, 5, 4, 3, 2, 1, 0}, {0, 1, 2, 3, 4, 5}, 0},
+      {{0, 1, 2, 0, 2, 3}, {0, 1, 2, 0, 2, 3}, 6},              // neighbours stay
+      // Body, a sheet whose second side follows it, more body: the body
+      // comes first, each part in its order.
+      {{0, 1, 2, 3, 4, 5, 6, 7, 8, 5, 4, 3, 9, 10, 11, 8, 7, 6}, {0, 1, 2, 9, 10, 11, 3, 4, 5, 6, 7, 8}, 6},
+      {{}, {}, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(without_second_windings(c.in.data(), c.in.size()), c.out);
+  for (const Case& c : cases) {
+    const OnceATriangle once = without_second_windings(c.in.data(), c.in.size());
+    EXPECT_EQ(once.indices, c.out);
+    EXPECT_EQ(once.lone_index_count, c.lone);
+  }
 }
 
 TEST(BiomePack, FileNames) {

@@ -100,7 +100,12 @@ TEST_F(LayeredHabitatFrame, MatchesTheSingleLayerFrame) {
       ASSERT_EQ(layered.size(), single.size());
       // A pixel may differ only where a semi-transparent edge was drawn
       // before an opaque model behind it (records go by placement, not by
-      // each pixel's depth): scattered edge pixels, never an area.
+      // each pixel's depth), and where the single layer's two sides of a
+      // sheet met at nearly the same depth, so that the second showed on
+      // some pixels and not on others; the layered frame draws a sheet once
+      // with both sides' alpha, rounded once. Scattered pixels, never an
+      // area (measured: up to 241 beyond two steps, means 0.005-0.031;
+      // drawn once at one side's alpha, means reach 0.47).
       size_t differing = 0;
       long sum = 0;
       for (size_t i = 0; i < layered.size(); ++i) {
@@ -108,8 +113,8 @@ TEST_F(LayeredHabitatFrame, MatchesTheSingleLayerFrame) {
         sum += d;
         if (d > 2 && i % 4 == 0) ++differing;
       }
-      EXPECT_LE(differing, size_t(width * height / 500)) << "habitat " << habitat << " night " << night;
-      EXPECT_LT(double(sum) / double(layered.size()), 0.02) << "habitat " << habitat << " night " << night;
+      EXPECT_LE(differing, size_t(width * height / 200)) << "habitat " << habitat << " night " << night;
+      EXPECT_LT(double(sum) / double(layered.size()), 0.05) << "habitat " << habitat << " night " << night;
     }
   }
 }
