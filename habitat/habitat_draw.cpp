@@ -90,18 +90,17 @@ gpu::Pipeline layer_pipeline(const HabitatScene& r, Layer layer, const DrawRecor
   return {};
 }
 
-// Whether a layer draws each triangle of a kind once. Depth and casts store
-// the same values for either winding of a sheet, and so does the solid
-// colour of a model opaque throughout; a sheet that blends takes both
-// sides' alpha (solid_sheets). The light shafts keep both sides: their
-// veils cross, and where a nearer one was drawn between the two sides of
-// another it hides that one's second side, which a single draw cannot
-// show. Alpha-to-coverage covers the same samples twice, so a multisampled
-// frame keeps both sides.
+// Whether a layer draws each triangle of a kind once. Layered depth and
+// casts store the same values for either winding of a sheet, and so does
+// the solid colour of a model opaque throughout; a sheet that blends takes
+// both sides' alpha (solid_sheets). The light shafts do so in every frame
+// that blends: drawn twice, the nearly equal depths of a veil's two sides
+// decided pixel by pixel whether the second showed, and striped it.
+// Alpha-to-coverage covers the same samples twice, so a multisampled frame
+// keeps both sides.
 bool once_a_triangle(const HabitatScene& r, Layer layer, uint32_t kind) {
-  if (!r.layered) return false;
-  if (layer == Layer::depth || layer == Layer::cast) return true;
-  return layer == Layer::solid && !r.multisampled && kind != 10;
+  if (layer == Layer::solid && (r.layered || kind == 10)) return !r.multisampled;
+  return r.layered && (layer == Layer::depth || layer == Layer::cast);
 }
 
 // The shadow map as cast and, where the frame filters it, its filtered copy.
@@ -151,7 +150,7 @@ void draw_layer(const HabitatScene& r, Layer layer, const Records& records, Want
     const gpu::Pipeline p = layer_pipeline(r, layer, record);
     uint32_t drawn = 0;
     if (list.once && layer == Layer::solid && !m.whole_coverage) {
-      const gpu::Pipeline sheets = class_programs(r, record.kind).solid_sheets;
+      const gpu::Pipeline sheets = r.layered ? class_programs(r, record.kind).solid_sheets : r.solid_sheets;
       use(p);
       drawn = draw_span(r, record, light, shadow_view, flux, list.indices, list.once->lone);
       if (list.once->sheets.index_count) use(sheets);

@@ -200,6 +200,13 @@ void create_habitat_renderer(HabitatScene& r, const std::filesystem::path& folde
     solid.colors[0].blend = alpha_blending();
   }
   r.solid = gpu::make_pipeline(solid);
+  const std::string sheet_fragment = with_constant(shaders::biome_material_shader_fragment, 3, 1);
+  r.sheet_shader = gpu::make_shader(model_shader_desc(shaders::biome_material_shader_vertex, sheet_fragment.c_str(),
+                                                      true, "biome material sheets"));
+  gpu::PipelineDesc solid_sheets = solid;
+  solid_sheets.shader = r.sheet_shader;
+  solid_sheets.label = "biome solid sheets";
+  r.solid_sheets = gpu::make_pipeline(solid_sheets);
 
   gpu::PipelineDesc backdrop = display_pipeline(r.material_shader, display, "biome backdrop");
   model_inputs(backdrop);
@@ -233,7 +240,7 @@ void create_habitat_renderer(HabitatScene& r, const std::filesystem::path& folde
   plume.label = "biome plume";
   r.plume = gpu::make_pipeline(plume);
 
-  for (gpu::Pipeline p : {r.backdrop, r.solid, r.cast, r.floater, r.water, r.shell_sand, r.plume}) {
+  for (gpu::Pipeline p : {r.backdrop, r.solid, r.solid_sheets, r.cast, r.floater, r.water, r.shell_sand, r.plume}) {
     if (!valid(p)) throw Error("Biome pipeline unavailable");
   }
 
@@ -315,11 +322,13 @@ void release_habitat(HabitatScene& r) {
 
 void destroy_habitat_renderer(HabitatScene& r) {
   release_habitat(r);
-  for (gpu::Pipeline* p : {&r.backdrop, &r.solid, &r.floater, &r.cast, &r.water, &r.shell_sand, &r.plume}) {
+  for (gpu::Pipeline* p :
+       {&r.backdrop, &r.solid, &r.solid_sheets, &r.floater, &r.cast, &r.water, &r.shell_sand, &r.plume}) {
     if (p->id) gpu::destroy_pipeline(*p);
     *p = {};
   }
-  for (gpu::Shader* s : {&r.material_shader, &r.cast_shader, &r.water_shader, &r.shell_sand_shader, &r.plume_shader}) {
+  for (gpu::Shader* s :
+       {&r.material_shader, &r.sheet_shader, &r.cast_shader, &r.water_shader, &r.shell_sand_shader, &r.plume_shader}) {
     if (s->id) gpu::destroy_shader(*s);
     *s = {};
   }

@@ -39,8 +39,11 @@ struct HabitatScene {
   BankTexture bank;
   bool multisampled = false;  // the display's targets: alpha-to-coverage instead of blending
 
-  gpu::Shader material_shader, cast_shader, water_shader, shell_sand_shader, plume_shader;
+  gpu::Shader material_shader, cast_shader, water_shader, shell_sand_shader, plume_shader, sheet_shader;
   gpu::Pipeline backdrop, solid, cast, floater, water, shell_sand, plume;
+  // The general colour of one side of a light shaft's sheet, standing in
+  // for both where the frame blends.
+  gpu::Pipeline solid_sheets;
   gpu::Sampler sampler;
 
   // On the software rasteriser a frame begins with the depth of the solid
