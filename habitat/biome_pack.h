@@ -164,6 +164,14 @@ struct HabitatModel {
   gpu::Buffer one_sided_index_buffer;
   gpu::Image image;
   gpu::View view;
+  // A flat sheet parallel to the screen that never moves (the backdrop)
+  // draws in layered frames by the rectangles, for the level of its texture
+  // its size on screen reads (sheet_level), that cover every texel that
+  // level, the one below and the one above may show; its own vertices, one
+  // list a level. Empty for every other model.
+  std::vector<IndexRange> by_level;
+  gpu::Buffer by_level_vertex_buffer, by_level_index_buffer;
+  float texels_per_unit = 0;  // level-0 texels a model unit spans on screen, along the denser axis
   // Whether any texel of the image may be fully opaque (false: every texel
   // lets what lies behind show through).
   bool opaque_texels = true;
@@ -190,6 +198,41 @@ struct OnceATriangle {
   uint32_t lone_index_count = 0;
 };
 OnceATriangle without_second_windings(const uint32_t* indices, size_t count);
+
+// The texels of each level of a texture that a habitat program may show:
+// alpha above 5 of 255, below every program's cut-off (the lowest is 0.02).
+class ShowingTexels {
+ public:
+  explicit ShowingTexels(const DecodedTexture& texture);
+  int levels() const { return int(levels_.size()); }
+  // Whether a filtered read of a level anywhere in the texture rectangle
+  // [u0, u1] x [v0, v1] may touch one. A texel of margin all round covers
+  // the reads a pixel's centre takes just outside its triangle.
+  bool may_show(int level, float u0, float v0, float u1, float v1) const;
+
+ private:
+  struct Level {
+    int width = 0, height = 0;
+    std::vector<uint32_t> sums;  // showing texels above and left of each corner
+  };
+  std::vector<Level> levels_;
+};
+
+// A still sheet's rectangles (see HabitatModel::by_level): vertices and one
+// triangle list a texture level. Empty unless the model is scenery that
+// never moves, every vertex at one depth, its texture coordinates one
+// affine function of its position, its triangles tiling their bounds.
+struct SheetLevels {
+  std::vector<HabitatVertex> vertices;
+  std::vector<std::vector<uint32_t>> lists;
+  float texels_per_unit = 0;
+};
+SheetLevels still_sheet_levels(uint32_t kind, const std::vector<HabitatVertex>& vertices,
+                               const std::vector<uint32_t>& indices, const DecodedTexture& texture);
+
+// The index of the by_level list for a sheet whose texels_per_unit span
+// unit_pixels pixels: the level it reads, rounded down; -1 when none.
+int sheet_level(const HabitatModel& model, float unit_pixels);
 
 // Whether a decoded image may hold a texel of alpha 255: an RGBA8 texel of
 // that alpha, or a BC3 block that can decode to it (an end point of 255 or

@@ -11,10 +11,10 @@ namespace tidemere {
 
 namespace {
 
-void bind_model(const HabitatScene& r, const HabitatModel& m, gpu::Buffer indices, gpu::View shadows,
-                gpu::View flux) {
+void bind_model(const HabitatScene& r, const HabitatModel& m, gpu::Buffer vertices, gpu::Buffer indices,
+                gpu::View shadows, gpu::View flux) {
   gpu::Bindings b;
-  b.vertex_buffers[0] = m.vertex_buffer;
+  b.vertex_buffers[0] = vertices;
   b.index_buffer = indices;
   b.views[0] = m.view;
   b.views[1] = shadows;
@@ -28,32 +28,38 @@ void apply_block(int slot, const Block& block) {
   gpu::apply_uniforms(slot, {&block, sizeof(Block)});
 }
 
-// The index buffer and list a record's model draws: by a coarse level
-// where unit_rows (the frame's rows, 0 for full meshes) shows it small
-// enough, and once a triangle (once, in its two parts) where `one_side` and
+// The buffers and list a record's model draws: a still sheet's rectangles
+// for the level it reads, by a coarse level where the frame's unit_rows
+// show it small enough, and once a triangle (once, in its two parts) where `one_side` and
 // the model has double-sided sheets.
 struct ModelList {
   gpu::Buffer indices;
   IndexRange span;
   const OneSidedList* once = nullptr;
+  gpu::Buffer vertices;  // the model's own unless null
 };
 
-ModelList model_list(const HabitatModel& m, const DrawRecord& record, float unit_rows, bool one_side) {
-  const float unit_pixels = record.frame.placement[3] * unit_rows / (2 * record.frame.lens_time[1]);
-  const HabitatCoarseLevel* coarse = unit_rows > 0 ? coarse_level(m, unit_pixels) : nullptr;
+ModelList model_list(const HabitatScene& r, const HabitatModel& m, const DrawRecord& record, bool one_side) {
+  auto pixels_a_unit = [&](float rows) { return record.frame.placement[3] * rows / (2 * record.frame.lens_time[1]); };
+  if (r.sheet_rows > 0 && !m.by_level.empty()) {
+    const IndexRange span = m.by_level[size_t(sheet_level(m, pixels_a_unit(r.sheet_rows)))];
+    return {m.by_level_index_buffer, span, nullptr, m.by_level_vertex_buffer};
+  }
+  const HabitatCoarseLevel* coarse = r.unit_rows > 0 ? coarse_level(m, pixels_a_unit(r.unit_rows)) : nullptr;
   if (one_side && !m.one_sided.empty()) {
     const OneSidedList& once = m.one_sided[coarse ? size_t(coarse - m.coarse.data()) + 1 : 0];
-    return {m.one_sided_index_buffer, once.span(), &once};
+    return {m.one_sided_index_buffer, once.span(), &once, {}};
   }
-  if (coarse) return {m.coarse_index_buffer, {coarse->first_index, coarse->index_count}};
-  return {m.index_buffer, {0, m.index_count}};
+  if (coarse) return {m.coarse_index_buffer, {coarse->first_index, coarse->index_count}, nullptr, {}};
+  return {m.index_buffer, {0, m.index_count}, nullptr, {}};
 }
 
-// Draws one span of a record's model; returns the triangles drawn.
+// Draws one span of a record's list; returns the triangles drawn.
 uint32_t draw_span(const HabitatScene& r, const DrawRecord& record, const BiomeLight* light, gpu::View shadows,
-                   gpu::View flux, gpu::Buffer indices, IndexRange span) {
+                   gpu::View flux, const ModelList& list, IndexRange span) {
   if (span.index_count == 0) return 0;
-  bind_model(r, r.pack.models[record.model], indices, shadows, flux);
+  const HabitatModel& m = r.pack.models[record.model];
+  bind_model(r, m, list.vertices.id ? list.vertices : m.vertex_buffer, list.indices, shadows, flux);
   apply_block(0, record.frame);
   if (light) apply_block(1, *light);
   gpu::draw(int(span.first_index), int(span.index_count), 1);
@@ -146,18 +152,18 @@ void draw_layer(const HabitatScene& r, Layer layer, const Records& records, Want
     const HabitatModel& m = r.pack.models[record.model];
     const bool filtered = shadows.filtered.id && reads_filtered_shadows(r, record.kind);
     const gpu::View shadow_view = filtered ? shadows.filtered : shadows.cast;
-    const ModelList list = model_list(m, record, r.unit_rows, once_a_triangle(r, layer, record.kind));
+    const ModelList list = model_list(r, m, record, once_a_triangle(r, layer, record.kind));
     const gpu::Pipeline p = layer_pipeline(r, layer, record);
     uint32_t drawn = 0;
     if (list.once && layer == Layer::solid && !m.whole_coverage) {
       const gpu::Pipeline sheets = r.layered ? class_programs(r, record.kind).solid_sheets : r.solid_sheets;
       use(p);
-      drawn = draw_span(r, record, light, shadow_view, flux, list.indices, list.once->lone);
+      drawn = draw_span(r, record, light, shadow_view, flux, list, list.once->lone);
       if (list.once->sheets.index_count) use(sheets);
-      drawn += draw_span(r, record, light, shadow_view, flux, list.indices, list.once->sheets);
+      drawn += draw_span(r, record, light, shadow_view, flux, list, list.once->sheets);
     } else {
       use(p);
-      drawn = draw_span(r, record, light, shadow_view, flux, list.indices, list.span);
+      drawn = draw_span(r, record, light, shadow_view, flux, list, list.span);
     }
     if (pieces && pieces->count(drawn)) applied = {};
   }
@@ -236,6 +242,7 @@ void draw_habitat(HabitatScene& r, HabitatLife& life, const HabitatPassInputs& i
   // One size rule for every pass, the shadow cast included: its map has
   // fewer texels to the unit than the frame has pixels.
   r.unit_rows = r.layered && r.coarse_meshes ? float(height) : 0.0f;
+  r.sheet_rows = r.layered ? float(height) : 0.0f;
   const bool filtered = r.layered && in.filtered_shadow_attachment.id && in.filtered_shadow_texture.id;
   read_filtered_shadows(r, filtered);
   const ShadowViews shadows{in.shadow_texture, filtered ? in.filtered_shadow_texture : gpu::View{}};

@@ -70,6 +70,9 @@ struct HabitatScene {
   // is the rows of the frame being drawn when they do, else 0.
   bool coarse_meshes = false;
   float unit_rows = 0;
+  // The rows of the layered frame being drawn, else 0: still sheets then
+  // draw by the rectangles for the texture level they read (sheet_level).
+  float sheet_rows = 0;
 };
 
 // The coarsest of model's levels that may stand in for its full mesh where

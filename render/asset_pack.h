@@ -182,6 +182,9 @@ struct PackTexture {
 // Filtering mixes texels of one level, so no sample falls below it.
 float lowest_alpha(const DecodedTexture& texture);
 
+// The alpha (0..255) that texel 0..15 of a 16-byte BC3 block decodes to.
+int bc3_alpha(const uint8_t* block, int texel);
+
 // The pack's part of the aquarium's GPU scene.
 struct PackObjects {
   std::vector<PackTexture> textures;  // by texture number, file order

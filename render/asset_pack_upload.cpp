@@ -11,6 +11,18 @@
 
 namespace tidemere {
 
+int bc3_alpha(const uint8_t* block, int texel) {
+  const int a0 = block[0], a1 = block[1];
+  uint64_t bits = 0;
+  for (int i = 0; i < 6; ++i) bits |= static_cast<uint64_t>(block[2 + i]) << (8 * i);
+  const int index = static_cast<int>((bits >> (3 * texel)) & 7);
+  if (index == 0) return a0;
+  if (index == 1) return a1;
+  if (a0 > a1) return ((8 - index) * a0 + (index - 1) * a1) / 7;
+  if (index <= 5) return ((6 - index) * a0 + (index - 1) * a1) / 5;
+  return index == 6 ? 0 : 255;
+}
+
 float lowest_alpha(const DecodedTexture& texture) {
   const std::vector<uint8_t>& b = texture.bytes;
   if (b.empty()) return 0.0f;
@@ -19,27 +31,8 @@ float lowest_alpha(const DecodedTexture& texture) {
     for (size_t i = 3; i < b.size(); i += 4) least = std::min<int>(least, b[i]);
     return static_cast<float>(least) / 255.0f;
   }
-  for (size_t block = 0; block + 16 <= b.size(); block += 16) {
-    const int a0 = b[block], a1 = b[block + 1];
-    uint64_t bits = 0;
-    for (int i = 0; i < 6; ++i) bits |= static_cast<uint64_t>(b[block + 2 + i]) << (8 * i);
-    for (int texel = 0; texel < 16; ++texel) {
-      const int index = static_cast<int>((bits >> (3 * texel)) & 7);
-      int value;
-      if (index == 0) {
-        value = a0;
-      } else if (index == 1) {
-        value = a1;
-      } else if (a0 > a1) {
-        value = ((8 - index) * a0 + (index - 1) * a1) / 7;
-      } else if (index <= 5) {
-        value = ((6 - index) * a0 + (index - 1) * a1) / 5;
-      } else {
-        value = index == 6 ? 0 : 255;
-      }
-      least = std::min(least, value);
-    }
-  }
+  for (size_t block = 0; block + 16 <= b.size(); block += 16)
+    for (int texel = 0; texel < 16; ++texel) least = std::min(least, bc3_alpha(&b[block], texel));
   return static_cast<float>(least) / 255.0f;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <set>
 
 #include "render/texture_payload.h"
@@ -292,6 +293,132 @@ TEST(BiomePack, SecondWindingsLeftOut) {
     EXPECT_EQ(once.indices, c.out);
     EXPECT_EQ(once.lone_index_count, c.lone);
   }
+}
+
+// A 32 x 16 texture, with every level down to 1 x 1 box-filtered, clear but
+// for a 2 x 2 spot of alpha 200 at texels 20-21, 4-5.
+DecodedTexture spot_texture() {
+  DecodedTexture t;
+  t.width = 32;
+  t.height = 16;
+  std::vector<float> alpha(32 * 16, 0.0f);
+  for (int y = 4; y < 6; ++y)
+    for (int x = 20; x < 22; ++x) alpha[size_t(y * 32 + x)] = 200;
+  for (int w = 32, h = 16;; w = std::max(1, w / 2), h = std::max(1, h / 2)) {
+    for (float a : alpha) t.bytes.insert(t.bytes.end(), {90, 120, 150, uint8_t(std::lround(a))});
+    ++t.mip_count;
+    if (w == 1 && h == 1) break;
+    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    std::vector<float> next(size_t(nw * nh));
+    for (int y = 0; y < nh; ++y)
+      for (int x = 0; x < nw; ++x)
+        next[size_t(y * nw + x)] = 0.25f * (alpha[size_t(2 * y * w + 2 * x)] + alpha[size_t(2 * y * w + 2 * x + 1)] +
+                                            alpha[size_t((2 * y + 1) * w + 2 * x)] +
+                                            alpha[size_t((2 * y + 1) * w + 2 * x + 1)]);
+    alpha = std::move(next);
+  }
+  return t;
+}
+
+// A front sheet over x -1..1, y -0.5..0.5 in 4 x 2 cells, texture v down.
+struct Sheet {
+  std::vector<HabitatVertex> vertices;
+  std::vector<uint32_t> indices;
+};
+Sheet front_sheet() {
+  Sheet s;
+  for (int r = 0; r <= 2; ++r)
+    for (int c = 0; c <= 4; ++c) {
+      HabitatVertex v;
+      v.position = {-1 + 0.5f * float(c), -0.5f + 0.5f * float(r), -190};
+      v.uv = {0.25f * float(c), 1 - 0.5f * float(r)};
+      s.vertices.push_back(v);
+    }
+  for (uint32_t r = 0; r < 2; ++r)
+    for (uint32_t c = 0; c < 4; ++c) {
+      const uint32_t a = r * 5 + c;
+      s.indices.insert(s.indices.end(), {a, a + 1, a + 6, a, a + 6, a + 5});
+    }
+  return s;
+}
+
+bool covers(const SheetLevels& sheet, size_t level, float u, float v) {
+  const std::vector<uint32_t>& list = sheet.lists[level];
+  for (size_t i = 0; i + 5 < list.size(); i += 6) {
+    float lo[2] = {2, 2}, hi[2] = {-1, -1};
+    for (size_t k = 0; k < 6; ++k)
+      for (size_t c = 0; c < 2; ++c) {
+        lo[c] = std::min(lo[c], sheet.vertices[list[i + k]].uv[c]);
+        hi[c] = std::max(hi[c], sheet.vertices[list[i + k]].uv[c]);
+      }
+    if (u >= lo[0] && u <= hi[0] && v >= lo[1] && v <= hi[1]) return true;
+  }
+  return false;
+}
+
+TEST(BiomePack, StillSheetsDrawOnlyWhatShows) {
+  const DecodedTexture texture = spot_texture();
+  const Sheet sheet = front_sheet();
+  const SheetLevels levels = still_sheet_levels(12, sheet.vertices, sheet.indices, texture);
+  ASSERT_EQ(levels.lists.size(), 6u);
+  EXPECT_FLOAT_EQ(levels.texels_per_unit, 16);
+  // Level 0 holds the spot and what a filtered read beside it reaches, not
+  // the far corner; every rectangle lies on the sheet and keeps its winding.
+  EXPECT_TRUE(covers(levels, 0, 20.5f / 32, 4.5f / 16));
+  EXPECT_TRUE(covers(levels, 0, 22.9f / 32, 6.9f / 16));
+  EXPECT_FALSE(covers(levels, 0, 2.5f / 32, 12.5f / 16));
+  EXPECT_GT(levels.lists[0].size(), 0u);
+  EXPECT_LT(levels.lists[0].size(), 6u * 8);
+  for (const std::vector<uint32_t>& list : levels.lists)
+    for (size_t i = 0; i + 2 < list.size(); i += 3) {
+      const HabitatVertex &a = levels.vertices[list[i]], &b = levels.vertices[list[i + 1]],
+                          &c = levels.vertices[list[i + 2]];
+      const float turn = (b.position[0] - a.position[0]) * (c.position[1] - a.position[1]) -
+                         (c.position[0] - a.position[0]) * (b.position[1] - a.position[1]);
+      EXPECT_GT(turn, 0.0f);
+      for (const HabitatVertex* p : {&a, &b, &c}) {
+        EXPECT_EQ(p->position[2], -190.0f);
+        EXPECT_NEAR(p->uv[0], (p->position[0] + 1) / 2, 1e-6f);
+        EXPECT_NEAR(p->uv[1], 0.5f - p->position[1], 1e-6f);
+      }
+    }
+  // Spread by the coarser levels, the spot shows over more of the sheet;
+  // at 2 x 1 texels it has faded below the cut-off.
+  EXPECT_FALSE(covers(levels, 0, 28.5f / 32, 4.5f / 16));
+  EXPECT_TRUE(covers(levels, 1, 28.5f / 32, 4.5f / 16));
+  EXPECT_TRUE(levels.lists[5].empty());
+
+  // Sheets that move, lean, map their texture otherwise or leave holes get none.
+  struct Case {
+    const char* what;
+    std::function<void(Sheet&, uint32_t&)> change;
+  } cases[] = {
+      {"sways", [](Sheet& s, uint32_t&) { s.vertices[7].weight = 0.5f; }},
+      {"leans", [](Sheet& s, uint32_t&) { s.vertices[0].position[2] = -189; }},
+      {"turned texture", [](Sheet& s, uint32_t&) { for (HabitatVertex& v : s.vertices) std::swap(v.uv[0], v.uv[1]); }},
+      {"warped texture", [](Sheet& s, uint32_t&) { s.vertices[6].uv[0] += 0.01f; }},
+      {"a hole", [](Sheet& s, uint32_t&) { s.indices.resize(s.indices.size() - 6); }},
+      {"light shafts", [](Sheet&, uint32_t& kind) { kind = 10; }},
+      {"an animal", [](Sheet&, uint32_t& kind) { kind = 1; }},
+  };
+  for (const Case& c : cases) {
+    Sheet changed = front_sheet();
+    uint32_t kind = 12;
+    c.change(changed, kind);
+    EXPECT_TRUE(still_sheet_levels(kind, changed.vertices, changed.indices, texture).lists.empty()) << c.what;
+  }
+}
+
+TEST(BiomePack, SheetLevelByPixelsAUnit) {
+  HabitatModel m;
+  EXPECT_EQ(sheet_level(m, 1), -1);
+  m.by_level.resize(4);
+  m.texels_per_unit = 16;
+  const struct {
+    float unit_pixels;
+    int level;
+  } cases[] = {{64, 0}, {16, 0}, {15.9f, 0}, {8, 1}, {4.1f, 1}, {4, 2}, {1, 3}, {0.01f, 3}, {0, 3}};
+  for (const auto& c : cases) EXPECT_EQ(sheet_level(m, c.unit_pixels), c.level) << c.unit_pixels;
 }
 
 TEST(BiomePack, FileNames) {
