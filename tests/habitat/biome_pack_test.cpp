@@ -310,11 +310,11 @@ DecodedTexture spot_texture() {
     if (w == 1 && h == 1) break;
     const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
     std::vector<float> next(size_t(nw * nh));
+    auto at = [&](int x, int y) { return alpha[size_t(std::min(y, h - 1) * w + std::min(x, w - 1))]; };
     for (int y = 0; y < nh; ++y)
       for (int x = 0; x < nw; ++x)
-        next[size_t(y * nw + x)] = 0.25f * (alpha[size_t(2 * y * w + 2 * x)] + alpha[size_t(2 * y * w + 2 * x + 1)] +
-                                            alpha[size_t((2 * y + 1) * w + 2 * x)] +
-                                            alpha[size_t((2 * y + 1) * w + 2 * x + 1)]);
+        next[size_t(y * nw + x)] =
+            0.25f * (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1));
     alpha = std::move(next);
   }
   return t;
