@@ -29,9 +29,9 @@ void apply_block(int slot, const Block& block) {
 }
 
 // The buffers and list a record's model draws: a still sheet's rectangles
-// for the level it reads, by a coarse level where the frame's unit_rows
-// show it small enough, and once a triangle (once, in its two parts) where `one_side` and
-// the model has double-sided sheets.
+// for the level it reads, else by a coarse level where the frame's
+// unit_rows show it small enough, and once a triangle (`once`, in its two
+// parts) where `one_side` and the model has double-sided sheets.
 struct ModelList {
   gpu::Buffer indices;
   IndexRange span;
